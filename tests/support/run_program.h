@@ -1,0 +1,22 @@
+// Runs a built program as a child process and captures what it did.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+    std::string out;   // everything written to standard output
+    std::string err;   // everything written to standard error
+    int status = 0;    // exit status 0..255, or 128 + signal number if killed by a signal
+};
+
+struct RunOptions {
+    std::string working_dir;                 // empty: the test's own working directory
+    std::vector<std::string> environment;    // extra NAME=VALUE entries
+    std::string stdout_path;                 // non-empty: send standard output to this file instead
+    std::vector<std::string> shell_prefix;   // e.g. {"ulimit -v 100000"}: run through /bin/sh with these first
+};
+
+// Runs `program` with `args` (argv[0] is the program path), waits for it and returns its streams and status.
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const RunOptions& options = {});

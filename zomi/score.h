@@ -1,0 +1,11 @@
+// The quality score: a constant plus five weighted distortion factors.
+#pragma once
+
+extern const double score_weights[6];   // [0] constant term, [k] weight of factor k
+extern const double design_ranges[6];   // [k] largest magnitude of weighted factor k without a warning
+
+// Forms the score from f1..f5 (factors[0] is f1), warning for each weighted factor out of its range.
+double assemble_score(const double factors[5]);
+
+// Prints the score line "ZOMI = %11.8f\n" to standard output; a line that cannot be written is fatal.
+void print_score(double score);
