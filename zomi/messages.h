@@ -20,4 +20,9 @@ inline constexpr const char write_error[] = "%s: write error";
 inline constexpr const char no_memory[] = "can't allocate memory";
 inline constexpr const char fft_failed[] = "forward FFT failed";
 inline constexpr const char out_of_range[] = "the weighted factor%d (%f) is out of it design range";
+inline constexpr const char name_too_long[] = "the file name for %s is longer than %d characters";  // factor name, limit
+inline constexpr const char bad_block_size[] = "invalid block size %d";
+inline constexpr const char bad_picture_size[] = "invalid picture size %d";
+inline constexpr const char picture_too_large[] = "picture size %d is too large (at most %d)";
+inline constexpr const char standard_output[] = "standard output";
 }  // namespace msg
