@@ -22,7 +22,8 @@ std::string shell_quote(const std::string& word) {
         if (c == '\'') quoted += "'\\''";
         else quoted += c;
     }
-    return quoted + "'";
+    quoted += '\'';
+    return quoted;
 }
 
 // Reads both pipes until both are closed, so that neither child stream can fill up and block.
@@ -60,9 +61,16 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         words.insert(words.end(), args.begin(), args.end());
     } else {
         std::string script;
-        for (const auto& line : options.shell_prefix) script += line + "; ";
-        script += "exec " + shell_quote(program);
-        for (const auto& a : args) script += " " + shell_quote(a);
+        for (const auto& line : options.shell_prefix) {
+            script += line;
+            script += "; ";
+        }
+        script += "exec ";
+        script += shell_quote(program);
+        for (const auto& a : args) {
+            script += ' ';
+            script += shell_quote(a);
+        }
         words = {"/bin/sh", "-c", script};
     }
 
