@@ -1,0 +1,44 @@
+// The five distortion factors, each computed from the planes the previous ones leave behind.
+// `error` (E) and `map` (M) are double Planes shared by all five; `map` is the factor's map.
+#pragma once
+
+#include "planes/plane.h"
+
+// Viewing distance, in picture heights, at which both frequency weightings are evaluated.
+inline constexpr double viewing_distance = 4.0;
+
+// Factor 1: energy of the low-pass weighted error R - C relative to the energy of R; 0 if R is 0.
+// Leaves the weighted error in `error` and its squares in `map`.
+double weighted_error_factor(Plane reference, Plane coded, Plane error, Plane map, int width, int height);
+
+// Factor 2: energy of the band-pass weighted luminance error at or above the visibility threshold,
+// relative to the luminance energy of R; 0 if R is 0. Leaves the weighted error in `error`.
+double luminance_error_factor(Plane reference, Plane coded, Plane error, Plane map, int width, int height);
+
+// Factor 3: root of the squared mean squared jumps of `error` across the column and the row
+// boundaries of the block grid; `map` must start at 0. No boundaries for block_size <= 0.
+double blocking_factor(Plane error, Plane map, int width, int height, int block_size);
+
+// Sums over the pairs (E[i][j], E[i+dy][j+dx]) of one lag inside the clipped 5 x 5 window of a pixel.
+struct LagSums {
+    double count;     // number of pairs
+    double sum_x;     // sum of E[i][j]
+    double sum_y;     // sum of E[i+dy][j+dx]
+    double sum_xy;    // sum of the products
+};
+
+// The pair sums of lag (dy, dx) in the 5 x 5 neighbourhood of (row, column), clipped to the plane.
+LagSums lag_sums(Plane error, int width, int height, int row, int column, int dy, int dx);
+
+// Sample covariance (Sxy - Sx Sy / n) / (n - 1) of the pairs, 0 for at most one pair.
+double lag_covariance(const LagSums& sums);
+
+// Sum over the twelve lags of |covariance|^(1/4) at (row, column), added onto `start`.
+double local_correlation(Plane error, int width, int height, int row, int column, double start);
+
+// Factor 4: mean over the pixels of the local correlation, stored per pixel in `map` (from 0).
+double correlation_factor(Plane error, Plane map, int width, int height);
+
+// Factor 5: contrast-weighted |error| over the union of the 9 x 9 neighbourhoods of the edge
+// pixels (edges >= 400), inner rows and columns only, per edge pixel; `map` must start at 0.
+double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, int width, int height);

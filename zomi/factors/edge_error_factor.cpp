@@ -1,0 +1,47 @@
+#include <algorithm>
+#include <cmath>
+
+#include "factors/distortion_factors.h"
+
+namespace {
+
+constexpr double edge_threshold = 400.0;   // edge magnitude from which a pixel is an edge pixel
+constexpr int edge_reach = 4;              // the neighbourhood is (2 * 4 + 1) x (2 * 4 + 1)
+constexpr double contrast_decay = -0.02;   // per grey level of reference contrast
+
+// exp(-0.02 |a - b|): 1 across flat reference, towards exp(-5.1) across a contrast of 255.
+double contrast_weight(unsigned char a, unsigned char b) {
+    return std::exp(contrast_decay * std::fabs(static_cast<double>(a) - static_cast<double>(b)));
+}
+
+}  // namespace
+
+double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, int width, int height) {
+    int edge_count = 0;
+    double total = 0.0;
+    for (int r = 0; r < height; ++r) {
+        const double* g = double_row(edges, r);
+        for (int c = 0; c < width; ++c) {
+            if (!(g[c] >= edge_threshold)) continue;
+            edge_count = edge_count + 1;
+            // The neighbourhood stays off the outermost rows and columns, so that all four
+            // neighbours of every visited position exist. A position is weighted the first time
+            // it is reached; one whose weighted value is 0 is simply weighted (to 0) again.
+            for (int i = std::max(r - edge_reach, 1); i <= std::min(r + edge_reach, height - 2); ++i) {
+                const unsigned char* ref_above = byte_row(reference, i - 1);
+                const unsigned char* ref = byte_row(reference, i);
+                const unsigned char* ref_below = byte_row(reference, i + 1);
+                const double* e = double_row(error, i);
+                double* m = double_row(map, i);
+                for (int j = std::max(c - edge_reach, 1); j <= std::min(c + edge_reach, width - 2); ++j) {
+                    if (m[j] != 0.0) continue;
+                    m[j] = (contrast_weight(ref[j - 1], ref[j + 1]) + contrast_weight(ref_above[j], ref_below[j])) *
+                           std::fabs(e[j]);
+                    total = total + m[j];
+                }
+            }
+        }
+    }
+    if (edge_count == 0) return 0.0;
+    return total / edge_count;
+}

@@ -1,0 +1,46 @@
+#include "factors/edge_map.h"
+
+namespace {
+
+constexpr int ring_size = 8;
+constexpr int mask_high_weight = 5;   // the Kirsch weight on three consecutive neighbours
+constexpr int mask_low_weight = 3;    // minus this on the other five
+// 5 T - 3 (S - T) rewritten over T and S.
+constexpr int window_weight = mask_high_weight + mask_low_weight;
+
+// The eight neighbours of (i, j), clockwise from the upper left.
+void neighbour_ring(Plane picture, int i, int j, int ring[ring_size]) {
+    const unsigned char* above = byte_row(picture, i - 1);
+    const unsigned char* centre = byte_row(picture, i);
+    const unsigned char* below = byte_row(picture, i + 1);
+    ring[0] = above[j - 1];
+    ring[1] = above[j];
+    ring[2] = above[j + 1];
+    ring[3] = centre[j + 1];
+    ring[4] = below[j + 1];
+    ring[5] = below[j];
+    ring[6] = below[j - 1];
+    ring[7] = centre[j - 1];
+}
+
+}  // namespace
+
+Plane edge_magnitude_map(Plane picture, int width, int height) {
+    Plane edges = alloc_plane(width, height, 8);
+    for (int i = 1; i < height - 1; ++i) {
+        double* out = double_row(edges, i);
+        for (int j = 1; j < width - 1; ++j) {
+            int ring[ring_size];
+            neighbour_ring(picture, i, j, ring);
+            int largest_window = 0;
+            int ring_sum = 0;
+            for (int m = 1; m <= ring_size; ++m) {
+                const int window = ring[m - 1] + ring[m % ring_size] + ring[(m + 1) % ring_size];
+                if (window > largest_window) largest_window = window;
+                ring_sum += ring[m - 1];
+            }
+            out[j] = static_cast<double>(window_weight * largest_window - mask_low_weight * ring_sum);
+        }
+    }
+    return edges;
+}

@@ -1,0 +1,43 @@
+#include <cmath>
+
+#include "factors/distortion_factors.h"
+#include "factors/luminance.h"
+#include "factors/weighting_filters.h"
+
+namespace {
+
+// Weighted luminance errors of smaller magnitude are invisible and count nothing.
+constexpr double visibility_threshold = 1.0;
+
+}  // namespace
+
+double luminance_error_factor(Plane reference, Plane coded, Plane error, Plane map, int width, int height) {
+    double reference_energy = 0.0;
+    for (int r = 0; r < height; ++r) {
+        const unsigned char* ref = byte_row(reference, r);
+        const unsigned char* cod = byte_row(coded, r);
+        double* e = double_row(error, r);
+        for (int c = 0; c < width; ++c) {
+            const double a = luminance_nonlinearity(ref[c]);
+            const double b = luminance_nonlinearity(cod[c]);
+            e[c] = a - b;
+            reference_energy = reference_energy + a * a;
+        }
+    }
+
+    apply_bandpass_weighting(error, width, height, viewing_distance);
+
+    double error_energy = 0.0;
+    for (int r = 0; r < height; ++r) {
+        const double* e = double_row(error, r);
+        double* m = double_row(map, r);
+        for (int c = 0; c < width; ++c) {
+            m[c] = std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0;
+            error_energy = error_energy + m[c];
+        }
+    }
+
+    // A reference of zeros maps to zero luminance everywhere: the factor is then 0.
+    if (reference_energy == 0.0) return 0.0;
+    return error_energy / reference_energy;
+}
