@@ -1,0 +1,84 @@
+// The weighting filters' use of the transform, against a stand-in that records its calls and can
+// fail on a chosen one. This program is linked with the stand-in instead of the real FFT.
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "factors/weighting_filters.h"
+#include "fft.h"
+#include "plane_fixture.h"
+
+namespace {
+
+struct TransformCall {
+    int dim_count;
+    std::vector<int> lengths;
+    int sign;
+    double scaling;
+};
+
+std::vector<TransformCall> transform_calls;
+int release_count = 0;
+int failing_call = 0;   // 1-based number of the call that fails; 0: none fails
+
+}  // namespace
+
+int fftn(int dim_count, const int lengths[], double[], double[], int sign, double scaling) {
+    transform_calls.push_back({dim_count, std::vector<int>(lengths, lengths + dim_count), sign, scaling});
+    if (static_cast<int>(transform_calls.size()) == failing_call) {
+        std::fputs("Error: stand-in transform failed\n", stderr);
+        return -1;
+    }
+    return 0;
+}
+
+void fftrelease() { ++release_count; }
+
+namespace {
+
+using Filter = void (*)(Plane, int, int, double);
+const Filter filters[] = {apply_lowpass_weighting, apply_bandpass_weighting};
+
+// Forgets the recorded calls; no call fails.
+void reset_stand_in() {
+    transform_calls.clear();
+    release_count = 0;
+    failing_call = 0;
+}
+
+class TransformUseTest : public testing::Test {
+protected:
+    void SetUp() override { reset_stand_in(); }
+};
+
+TEST_F(TransformUseTest, ForwardThenBackScaledByThePixelCountThenRelease) {
+    for (Filter filter : filters) {
+        reset_stand_in();
+        OwnedPlane plane(12, 7, 8);
+        filter(plane.get(), 12, 7, 4.0);
+        ASSERT_EQ(transform_calls.size(), 2u);
+        EXPECT_EQ(transform_calls[0].dim_count, 2);
+        EXPECT_EQ(transform_calls[0].lengths, (std::vector<int>{12, 7}));   // width varies fastest
+        EXPECT_EQ(transform_calls[0].sign, 1);
+        EXPECT_EQ(transform_calls[0].scaling, 0.0);
+        EXPECT_EQ(transform_calls[1].lengths, (std::vector<int>{12, 7}));
+        EXPECT_EQ(transform_calls[1].sign, -1);
+        EXPECT_EQ(transform_calls[1].scaling, 84.0);
+        EXPECT_EQ(release_count, 1);
+    }
+}
+
+TEST_F(TransformUseTest, EitherFailingTransformIsFatalAfterItsOwnLine) {
+    for (Filter filter : filters) {
+        for (int call : {1, 2}) {
+            failing_call = call;
+            OwnedPlane plane(4, 4, 8);
+            EXPECT_EXIT(filter(plane.get(), 4, 4, 4.0), testing::ExitedWithCode(255),
+                        "^Error: stand-in transform failed\nError: forward FFT failed\\.\n$")
+                << "failing call " << call;
+        }
+    }
+}
+
+}  // namespace
