@@ -1,0 +1,176 @@
+// Host values: creation, class tests, element access, destruction, and the value logs.
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "host_control.h"
+#include "hv.h"
+#include "host_error.h"
+
+struct hvValue {
+    host_control::ValueSpec content;
+    std::uint64_t serial = 0;
+};
+
+namespace {
+
+struct ValueState {
+    std::map<const hvValue*, std::uint64_t> live;  // every value not yet destroyed
+    std::vector<host_control::ValueEvent> created;
+    std::vector<host_control::ValueEvent> destroyed;
+    std::uint64_t next_serial = 1;
+    std::size_t invalid_destroys = 0;
+    int string_creations_until_failure = 0;  // 0: no failure planned
+};
+
+ValueState& state() {
+    static ValueState s;
+    return s;
+}
+
+bool is_live(hvArray value) { return value != nullptr && state().live.count(value) != 0; }
+
+std::string text_of(const hvValue& value) {
+    return value.content.kind == host_control::ValueSpec::Kind::text ? value.content.text : std::string();
+}
+
+hvArray track(host_control::ValueSpec content, const std::string& origin) {
+    auto* value = new hvValue{std::move(content), state().next_serial++};
+    state().live.emplace(value, value->serial);
+    state().created.push_back({value->serial, origin, text_of(*value)});
+    return value;
+}
+
+std::size_t element_count(const hvValue& value) {
+    switch (value.content.kind) {
+    case host_control::ValueSpec::Kind::logical: return value.content.logicals.size();
+    case host_control::ValueSpec::Kind::number: return value.content.numbers.size();
+    case host_control::ValueSpec::Kind::text: return value.content.text.size();
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace host_control {
+
+ValueSpec ValueSpec::logical(std::vector<hvLogical> elements) {
+    ValueSpec spec;
+    spec.kind = Kind::logical;
+    spec.logicals = std::move(elements);
+    return spec;
+}
+
+ValueSpec ValueSpec::number(std::vector<double> elements) {
+    ValueSpec spec;
+    spec.kind = Kind::number;
+    spec.numbers = std::move(elements);
+    return spec;
+}
+
+ValueSpec ValueSpec::string(std::string text) {
+    ValueSpec spec;
+    spec.kind = Kind::text;
+    spec.text = std::move(text);
+    return spec;
+}
+
+void reset_values() {
+    state().created.clear();
+    state().destroyed.clear();
+    state().invalid_destroys = 0;
+    state().string_creations_until_failure = 0;
+}
+
+hvArray make_value(const ValueSpec& spec) { return track(spec, "host"); }
+
+void set_origin(hvArray value, const std::string& origin) {
+    if (!is_live(value)) return;
+    for (auto& event : state().created)
+        if (event.serial == value->serial) event.origin = origin;
+}
+
+std::uint64_t serial_of(hvArray value) { return is_live(value) ? value->serial : 0; }
+const std::vector<ValueEvent>& created_values() { return state().created; }
+const std::vector<ValueEvent>& destroyed_values() { return state().destroyed; }
+std::size_t live_values() { return state().live.size(); }
+std::size_t invalid_destroys() { return state().invalid_destroys; }
+void fail_string_creation_at(int call) { state().string_creations_until_failure = call; }
+
+}  // namespace host_control
+
+extern "C" {
+
+hvArray hvCreateString(const char* text) {
+    int& countdown = state().string_creations_until_failure;
+    if (countdown > 0 && --countdown == 0)
+        throw HostError("Quillon:nomem", "Out of memory while making a text value.");
+    return track(host_control::ValueSpec::string(text != nullptr ? text : ""), "hvCreateString");
+}
+
+hvArray hvCreateLogicalArray(const hvLogical* elements, std::size_t count) {
+    std::vector<hvLogical> copy(elements, elements + (elements != nullptr ? count : 0));
+    return track(host_control::ValueSpec::logical(std::move(copy)), "hvCreateLogicalArray");
+}
+
+hvArray hvCreateDoubleArray(const double* elements, std::size_t count) {
+    std::vector<double> copy(elements, elements + (elements != nullptr ? count : 0));
+    return track(host_control::ValueSpec::number(std::move(copy)), "hvCreateDoubleArray");
+}
+
+bool hvIsLogical(hvArray value) {
+    return is_live(value) && value->content.kind == host_control::ValueSpec::Kind::logical;
+}
+
+bool hvIsNumeric(hvArray value) {
+    return is_live(value) && value->content.kind == host_control::ValueSpec::Kind::number;
+}
+
+bool hvIsText(hvArray value) {
+    return is_live(value) && value->content.kind == host_control::ValueSpec::Kind::text;
+}
+
+bool hvIsEmpty(hvArray value) { return !is_live(value) || element_count(*value) == 0; }
+
+std::size_t hvGetNumberOfElements(hvArray value) { return is_live(value) ? element_count(*value) : 0; }
+
+hvLogical* hvGetLogicals(hvArray value) {
+    if (!hvIsLogical(value) || value->content.logicals.empty()) return nullptr;
+    return value->content.logicals.data();
+}
+
+double hvGetScalar(hvArray value) {
+    if (hvIsNumeric(value) && !value->content.numbers.empty()) return value->content.numbers.front();
+    if (hvIsLogical(value) && !value->content.logicals.empty()) return value->content.logicals.front();
+    return 0.0;
+}
+
+int hvGetString(hvArray value, char* buffer, std::size_t size) {
+    if (buffer == nullptr || size == 0) return 1;
+    if (!hvIsText(value)) {
+        buffer[0] = '\0';
+        return 1;
+    }
+    const std::string& text = value->content.text;
+    std::size_t copied = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), copied);
+    buffer[copied] = '\0';
+    return copied == text.size() ? 0 : 1;
+}
+
+void hvDestroyArray(hvArray value) {
+    if (value == nullptr) return;
+    auto found = state().live.find(value);
+    if (found == state().live.end()) {
+        ++state().invalid_destroys;  // a double or foreign destroy: counted, never freed twice
+        return;
+    }
+    std::string origin;
+    for (const auto& event : state().created)
+        if (event.serial == value->serial) origin = event.origin;
+    state().destroyed.push_back({value->serial, origin, text_of(*value)});
+    state().live.erase(found);
+    delete value;
+}
+
+}
