@@ -1,0 +1,41 @@
+// The transform's process-wide state: the scratch buffers kept between calls (shared by both
+// precisions) and the factor table of the current length.
+#pragma once
+
+#include <cstddef>
+
+// Entries of the factor table; a length whose factor list needs more is refused.
+inline constexpr int factor_table_size = 11;
+
+struct FftScratch {
+    unsigned work_bytes = 0;    // bytes in each of the four work arrays; 0 when none is held
+    unsigned perm_entries = 0;  // entries of perm_table; 0 when none is held
+    void* work_re = nullptr;    // real temporaries of the general odd butterfly and of the reordering
+    void* work_im = nullptr;    // the matching imaginary temporaries
+    void* cos_table = nullptr;  // cosines of the general odd factor last prepared
+    void* sin_table = nullptr;  // the matching sines
+    int* perm_table = nullptr;  // index table of the reordering
+    void* line_block = nullptr;     // staging area of the fast traversal (lines copied side by side)
+    std::size_t line_block_bytes = 0;  // its size; not part of the capacity the callers ask for
+};
+
+extern FftScratch fft_scratch;
+extern int factor_table[factor_table_size];
+
+// The factor list of the most recent kernel call, kept apart from factor_table because the
+// reordering overwrites that table.
+struct FactorRecord {
+    int count = 0;     // number of factors; 0 when the last call did not factor
+    int sq_count = 0;  // number of square factors on each side of the centre
+    int factors[factor_table_size] = {};
+};
+
+extern FactorRecord last_factors;
+
+// Grows the scratch for a call whose elements take `element_size` bytes: the four work arrays to
+// `work_limit` elements and perm_table to `perm_limit` entries when more is asked than is held,
+// otherwise the limits become what is held. Returns false when a buffer could not be had.
+bool grow_scratch(unsigned& work_limit, unsigned& perm_limit, unsigned element_size);
+
+// Makes the staging area hold at least `bytes` bytes; returns it, or nullptr when it cannot.
+void* reserve_line_block(std::size_t bytes);
