@@ -19,6 +19,21 @@ int non_zero_count(OwnedPlane& plane) {
     return count;
 }
 
+// ---- factor 2: the visibility threshold ----
+
+TEST(VisibleErrorEnergy, CountsMagnitudesFromTheThresholdOn) {
+    struct Case { double error; double counted; };
+    const Case cases[] = {{1.0, 1.0}, {-1.0, 1.0}, {0.999, 0.0}, {-0.999, 0.0}, {0.0, 0.0}, {3.0, 9.0}, {-2.5, 6.25}};
+    OwnedPlane error(7, 1, 8), map(7, 1, 8);
+    double total = 0.0;
+    for (int j = 0; j < 7; ++j) {
+        error.at(0, j) = cases[j].error;
+        total += cases[j].counted;
+    }
+    EXPECT_EQ(visible_error_energy(error.get(), map.get(), 7, 1), total);
+    for (int j = 0; j < 7; ++j) EXPECT_EQ(map.at(0, j), cases[j].counted) << cases[j].error;
+}
+
 // ---- factor 3: blocking ----
 
 TEST(BlockingFactor, NoBoundariesWhenTheBlockCoversThePicture) {

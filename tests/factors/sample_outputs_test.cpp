@@ -1,5 +1,6 @@
 // The bundled sample pairs: agreement with independently computed outputs, and golden outputs
 // that pin every printed digit.
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -104,6 +105,32 @@ TEST(SampleOutputs, MatchTheGoldenOutputsExactly) {
     for (const auto& pair : sample_pairs) {
         EXPECT_EQ(debug_output(pair), read_file(test_dir + "/golden/" + pair.coded + ".golden")) << pair.coded;
     }
+}
+
+// 64-bit FNV-1a hash of a file's bytes, as 16 hexadecimal digits.
+std::string fnv1a_hex(const std::string& bytes) {
+    unsigned long long hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", hash);
+    return text;
+}
+
+TEST(SampleOutputs, FactorMapFilesMatchTheGoldenChecksums) {
+    TempDir dir;
+    const std::string prefix = dir.file("maps");
+    const ProgramResult run = run_program(ZOMI_PATH, {"-f", prefix, sample_dir + "/astronaut.raw",
+                                                      sample_dir + "/astronaut-q30.raw"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string checksums;
+    for (int k = 1; k <= 5; ++k) {
+        const std::string name = "factor" + std::to_string(k);
+        checksums += name + " " + fnv1a_hex(read_file(prefix + "." + name)) + "\n";
+    }
+    EXPECT_EQ(checksums, read_file(test_dir + "/golden/astronaut-q30.maps"));
 }
 
 // The score, from the last line of a run's output.

@@ -15,6 +15,10 @@ double weighted_error_factor(Plane reference, Plane coded, Plane error, Plane ma
 // relative to the luminance energy of R; 0 if R is 0. Leaves the weighted error in `error`.
 double luminance_error_factor(Plane reference, Plane coded, Plane error, Plane map, int width, int height);
 
+// Sum of E^2 over the elements with |E| at or above the visibility threshold 1.0; `map` receives
+// E^2 there and 0 elsewhere.
+double visible_error_energy(Plane error, Plane map, int width, int height);
+
 // Factor 3: root of the squared mean squared jumps of `error` across the column and the row
 // boundaries of the block grid; `map` must start at 0. No boundaries for block_size <= 0.
 double blocking_factor(Plane error, Plane map, int width, int height, int block_size);

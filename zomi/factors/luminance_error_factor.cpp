@@ -11,6 +11,19 @@ constexpr double visibility_threshold = 1.0;
 
 }  // namespace
 
+double visible_error_energy(Plane error, Plane map, int width, int height) {
+    double energy = 0.0;
+    for (int r = 0; r < height; ++r) {
+        const double* e = double_row(error, r);
+        double* m = double_row(map, r);
+        for (int c = 0; c < width; ++c) {
+            m[c] = std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0;
+            energy = energy + m[c];
+        }
+    }
+    return energy;
+}
+
 double luminance_error_factor(Plane reference, Plane coded, Plane error, Plane map, int width, int height) {
     double reference_energy = 0.0;
     for (int r = 0; r < height; ++r) {
@@ -26,16 +39,7 @@ double luminance_error_factor(Plane reference, Plane coded, Plane error, Plane m
     }
 
     apply_bandpass_weighting(error, width, height, viewing_distance);
-
-    double error_energy = 0.0;
-    for (int r = 0; r < height; ++r) {
-        const double* e = double_row(error, r);
-        double* m = double_row(map, r);
-        for (int c = 0; c < width; ++c) {
-            m[c] = std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0;
-            error_energy = error_energy + m[c];
-        }
-    }
+    const double error_energy = visible_error_energy(error, map, width, height);
 
     // A reference of zeros maps to zero luminance everywhere: the factor is then 0.
     if (reference_energy == 0.0) return 0.0;
