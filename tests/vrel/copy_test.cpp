@@ -38,7 +38,8 @@ TEST_F(VrelTest, CopiesAndAssignmentsLoadAndUnloadInBalance) {
             EXPECT_TRUE(host_control::unloads().empty());
             second = first;
             EXPECT_TRUE(host_control::unloads().empty());  // third still holds the second library
-            first = first;  // self-assignment keeps everything
+            ZkVrel& same = first;
+            first = same;  // self-assignment keeps everything
             EXPECT_NE(first.getMethodPointer("ippsAdd_32f"), nullptr);
         }
         EXPECT_EQ(host_control::unloads().size(), 1u);  // the second library's last holder went

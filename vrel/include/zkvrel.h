@@ -21,7 +21,7 @@ public:
     static constexpr std::size_t pathCapacity = 260;  // characters of a path, terminator included
 
     // Makes the enabled decision and, when enabled, loads the library and sets its thread count.
-    ZkVrel(client_tag client = IMAGES_CLIENT);
+    explicit ZkVrel(client_tag client = IMAGES_CLIENT);
     // Takes the source's settings, entry points and loaded library; calls nothing outside.
     ZkVrel(const ZkVrel& source);
     // As the copy constructor, after letting go of the library this object held.
