@@ -6,13 +6,11 @@
 #include "score.h"
 #include "settings.h"
 
-namespace {
-
-// The pictures live until the process ends.
+// The pictures live until the process ends. They have external linkage so that the stores to
+// them are kept and the pictures stay reachable (file-local pointers that are never read again
+// are optimised away, and the leak checker then reports the pictures).
 Plane reference_picture = nullptr;
 Plane coded_picture = nullptr;
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const Operands operands = read_command_line(argc, argv);
