@@ -1,0 +1,26 @@
+// Running shell command lines and reading the pictures they make, for the documentation tests.
+#pragma once
+
+#include <string>
+
+#include "support/run_program.h"
+
+// Single-quotes `word` for /bin/sh.
+std::string shell_quote(const std::string& word);
+
+// Runs `command` with /bin/sh -e in `working_dir` and returns its streams and status.
+ProgramResult run_shell(const std::string& command, const std::string& working_dir = {});
+
+// A grey picture decoded from a file: width x height bytes, row 0 first.
+struct GreyPicture {
+    int width = 0;
+    int height = 0;
+    std::string pixels;
+};
+
+// Parses a binary PGM (P5) or PPM (P6) file of 8-bit samples; a PPM must be grey (R = G = B).
+// Throws std::runtime_error for anything else.
+GreyPicture parse_netpbm(const std::string& bytes);
+
+// Peak signal-to-noise ratio in decibels of two pictures of equal size (infinite when equal).
+double psnr(const std::string& a, const std::string& b);
