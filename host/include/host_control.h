@@ -33,7 +33,7 @@ struct ValueEvent {
 };
 void reset_values();                                   // clears the value logs and failure settings (live values stay)
 hvArray make_value(const ValueSpec& spec);             // new host value from a description
-void set_origin(hvArray value, const std::string& origin);  // relabels a value in both logs
+void set_origin(hvArray value, const std::string& origin);  // relabels a live value and its creation
 std::uint64_t serial_of(hvArray value);                // serial of a live value, 0 if unknown
 const std::vector<ValueEvent>& created_values();       // creations since the last reset, in order
 const std::vector<ValueEvent>& destroyed_values();     // destructions since the last reset, in order

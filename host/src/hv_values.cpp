@@ -10,6 +10,7 @@
 struct hvValue {
     host_control::ValueSpec content;
     std::uint64_t serial = 0;
+    std::string origin;  // who made it, as the value logs show it
 };
 
 namespace {
@@ -35,7 +36,7 @@ std::string text_of(const hvValue& value) {
 }
 
 hvArray track(host_control::ValueSpec content, const std::string& origin) {
-    auto* value = new hvValue{std::move(content), state().next_serial++};
+    auto* value = new hvValue{std::move(content), state().next_serial++, origin};
     state().live.emplace(value, value->serial);
     state().created.push_back({value->serial, origin, text_of(*value)});
     return value;
@@ -86,8 +87,12 @@ hvArray make_value(const ValueSpec& spec) { return track(spec, "host"); }
 
 void set_origin(hvArray value, const std::string& origin) {
     if (!is_live(value)) return;
-    for (auto& event : state().created)
-        if (event.serial == value->serial) event.origin = origin;
+    value->origin = origin;
+    for (auto event = state().created.rbegin(); event != state().created.rend(); ++event) {
+        if (event->serial != value->serial) continue;
+        event->origin = origin;
+        break;
+    }
 }
 
 std::uint64_t serial_of(hvArray value) { return is_live(value) ? value->serial : 0; }
@@ -165,10 +170,7 @@ void hvDestroyArray(hvArray value) {
         ++state().invalid_destroys;  // a double or foreign destroy: counted, never freed twice
         return;
     }
-    std::string origin;
-    for (const auto& event : state().created)
-        if (event.serial == value->serial) origin = event.origin;
-    state().destroyed.push_back({value->serial, origin, text_of(*value)});
+    state().destroyed.push_back({value->serial, value->origin, text_of(*value)});
     state().live.erase(found);
     delete value;
 }

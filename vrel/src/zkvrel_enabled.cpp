@@ -23,9 +23,11 @@ bool ZkVrel::ippGetPreferenceSetting() const {
     call_host(preference, "onaxgetpref", argument);
 
     hvArray value = preference.get();
-    const hvLogical* first = nullptr;
-    bool logical_true = hvIsLogical(value) && !hvIsEmpty(value) && (first = hvGetLogicals(value)) != nullptr &&
-                        *first == 1;
+    bool logical_true = false;
+    if (hvIsLogical(value) && !hvIsEmpty(value)) {
+        const hvLogical* first = hvGetLogicals(value);
+        logical_true = first != nullptr && *first == 1;
+    }
     // A NaN compares unequal to zero, so a NaN preference counts as true.
     bool numeric_true = hvIsNumeric(value) && !hvIsEmpty(value) && hvGetScalar(value) != 0.0;
 
