@@ -12,10 +12,10 @@ void* ZkVrel::getMethodPointer(const char* name) {
         std::int32_t status = 0;
         libraryHandle = huLoadLibrary(path, &status);
         if (libraryHandle != nullptr) libraryHolders = holders.release();
-        // A null handle is a failed load whatever the status says; it stays Waiting for the next lookup.
-        if (status != 0 || libraryHandle == nullptr) return nullptr;
+        if (status != 0) return nullptr;
     }
-    // A null handle would make the system loader search the whole process: never pass it on.
+    // A null handle is a failed load whatever the status said, and the object stays Waiting; it is
+    // never passed on, since the system loader would then search the whole process for `name`.
     if (!vrelEnabled || libraryHandle == nullptr || name == nullptr) return nullptr;
     return huFindSymbolInLibrary(libraryHandle, name);
 }
