@@ -38,9 +38,8 @@ void clear_plane(Plane plane, int width, int height) {
 // Reports factor `number` (1..5): the factor map's diagnostics, then at debug level 1 and
 // above the factor line with the factor and its weighted value.
 void report_factor(int number, double factor, int width, int height) {
-    char name[sizeof "factor5"];
-    std::snprintf(name, sizeof name, "factor%d", number);
-    report_factor_map(name, factor_map, width, height);
+    static const char* const names[factor_count] = {"factor1", "factor2", "factor3", "factor4", "factor5"};
+    report_factor_map(names[number - 1], factor_map, width, height);
     if (debug_level > 0) {
         std::fprintf(stderr, "factor%d: %14.10f, weighted: %11.8f\n", number, factor,
                      factor * score_weights[number]);
