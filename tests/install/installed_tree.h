@@ -1,0 +1,28 @@
+// An installation of this build into a temporary prefix, and shell commands run against it.
+#pragma once
+
+#include <string>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+// Single-quotes `word` for /bin/sh.
+std::string quote(const std::string& word);
+
+// Runs `command` with /bin/sh -e in `working_dir` (empty: the test's own) and returns the result.
+ProgramResult shell(const std::string& command, const std::string& working_dir = {});
+
+// A fresh prefix into which `cmake --install` has put this build (one component, or all).
+class InstalledTree {
+public:
+    explicit InstalledTree(const std::string& component = {});
+    const std::string& prefix() const { return dir_.path(); }
+    std::string path(const std::string& relative) const { return dir_.file(relative); }
+    const ProgramResult& install_result() const { return install_; }
+    // Every file and symbolic link under the prefix, relative to it, sorted, one per line.
+    std::string listing() const;
+
+private:
+    TempDir dir_;
+    ProgramResult install_;
+};
