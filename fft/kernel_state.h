@@ -51,6 +51,7 @@ struct KernelState {
     T* cos_table = nullptr;
     T* sin_table = nullptr;
     int* perm = nullptr;
+    T* run_temp = nullptr;  // temporaries of the fast traversal's general butterfly over runs
 
     T& re(Pos p) { return real[p - 1]; }
     T& im(Pos p) { return imag[p - 1]; }

@@ -252,55 +252,60 @@ struct PlainPasses {
         if (!prepare_table(s, f)) return false;
         Pos pos = 1;
         for (;;) {
-            const T xr = s.re(pos);
-            const T xi = s.im(pos);
-            T tr = xr;
-            T ti = xi;
-            Pos p1 = pos + s.cur_span;
-            Pos p2 = pos + s.outer_span;
-            long long j = 1;
-            // Pair sums at even and differences at odd work entries 2 .. f.
-            do {
-                p2 = p2 - s.cur_span;
-                j = j + 1;
-                s.wre(j) = s.re(p1) + s.re(p2);
-                tr = s.wre(j) + tr;
-                s.wim(j) = s.im(p1) + s.im(p2);
-                ti = s.wim(j) + ti;
-                j = j + 1;
-                s.wre(j) = s.re(p1) - s.re(p2);
-                s.wim(j) = s.im(p1) - s.im(p2);
-                p1 = p1 + s.cur_span;
-            } while (p2 > p1);
-            s.re(pos) = tr;
-            s.im(pos) = ti;
-            p1 = pos;
-            p2 = pos + s.outer_span;
-            for (long long jj = 1; jj <= (f - 1) / 2; ++jj) {
-                p1 = p1 + s.cur_span;
-                p2 = p2 - s.cur_span;
-                tr = xr;
-                ti = xi;
-                T wr = 0.0;
-                T wi = 0.0;
-                long long t = jj;
-                for (long long k = 2; k <= f - 1; k += 2) {
-                    tr = s.wre(k) * s.ctab(t) + tr;
-                    ti = s.wim(k) * s.ctab(t) + ti;
-                    wr = s.wre(k + 1) * s.stab(t) + wr;
-                    wi = s.wim(k + 1) * s.stab(t) + wi;
-                    t = t + jj;
-                    if (t > f) t = t - f;
-                }
-                s.re(p1) = tr - wi;
-                s.im(p1) = ti + wr;
-                s.re(p2) = tr + wi;
-                s.im(p2) = ti - wr;
-            }
+            butterfly_general(s, pos, f);
             pos = pos + s.outer_span;
             if (pos <= s.wrap) continue;
             pos = pos - s.wrap;
             if (!(pos <= s.cur_span)) return true;
+        }
+    }
+
+    // The butterfly of the general odd factor f at position pos, through the work arrays.
+    static void butterfly_general(State& s, Pos pos, int f) {
+        const T xr = s.re(pos);
+        const T xi = s.im(pos);
+        T tr = xr;
+        T ti = xi;
+        Pos p1 = pos + s.cur_span;
+        Pos p2 = pos + s.outer_span;
+        long long j = 1;
+        // Pair sums at even and differences at odd work entries 2 .. f.
+        do {
+            p2 = p2 - s.cur_span;
+            j = j + 1;
+            s.wre(j) = s.re(p1) + s.re(p2);
+            tr = s.wre(j) + tr;
+            s.wim(j) = s.im(p1) + s.im(p2);
+            ti = s.wim(j) + ti;
+            j = j + 1;
+            s.wre(j) = s.re(p1) - s.re(p2);
+            s.wim(j) = s.im(p1) - s.im(p2);
+            p1 = p1 + s.cur_span;
+        } while (p2 > p1);
+        s.re(pos) = tr;
+        s.im(pos) = ti;
+        p1 = pos;
+        p2 = pos + s.outer_span;
+        for (long long jj = 1; jj <= (f - 1) / 2; ++jj) {
+            p1 = p1 + s.cur_span;
+            p2 = p2 - s.cur_span;
+            tr = xr;
+            ti = xi;
+            T wr = 0.0;
+            T wi = 0.0;
+            long long t = jj;
+            for (long long k = 2; k <= f - 1; k += 2) {
+                tr = s.wre(k) * s.ctab(t) + tr;
+                ti = s.wim(k) * s.ctab(t) + ti;
+                wr = s.wre(k + 1) * s.stab(t) + wr;
+                wi = s.wim(k + 1) * s.stab(t) + wi;
+                t = t + jj;
+                if (t > f) t = t - f;
+            }
+            s.re(p1) = tr - wi;
+            s.im(p1) = ti + wr;
+            s.re(p2) = tr + wi;
+            s.im(p2) = ti - wr;
         }
     }
 

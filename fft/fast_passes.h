@@ -1,0 +1,203 @@
+// The passes of the kernel in a faster traversal, for arrays whose elements are contiguous
+// (stride 1). Every butterfly and every rotation value is exactly that of the plain passes;
+// only the order of the work changes. All offsets along the faster dimensions (`step` of them)
+// share the same rotation sequence, so each rotation is computed once and applied to the whole
+// contiguous run of `step` elements, in every block of the array, as one vector loop.
+//
+// Positions here count from 0. The rotation step of a pass is derived from the span the plain
+// traversal would have, cur_span / step * angle_step, so that a tile of lines staged with
+// another `step` gets the angles of the array it came from.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "kernel_state.h"
+#include "general_run.h"
+#include "plain_passes.h"
+#include "run_loops.h"
+
+template <class T>
+struct FastPasses {
+    using State = KernelState<T>;
+
+    // Runs every pass of the factor list (factor_pos = 0 at entry).
+    static PassEnd run_all(State& s, Pos angle_step) {
+        for (;;) {
+            begin_pass(s, s.cur_span / s.step * angle_step);
+            s.factor_pos = s.factor_pos + 1;
+            const int f = State::f(s.factor_pos);
+            PassEnd end;
+            if (f == 2) {
+                end = pass2(s);
+            } else if (f == 4) {
+                end = s.sign < 0 ? pass4<true>(s) : pass4<false>(s);
+            } else {
+                s.outer_span = s.cur_span;
+                s.cur_span = s.cur_span / f;
+                if (f == 3) {
+                    pass3(s);
+                } else if (f == 5) {
+                    pass5(s);
+                } else if (!passg(s, f)) {
+                    return PassEnd::out_of_memory;
+                }
+                end = rotate(s);
+            }
+            if (end != PassEnd::next_pass) return end;
+        }
+    }
+
+    // ---------------------------------------------------------------- factor 2
+
+    static PassEnd pass2(State& s) {
+        const Pos c = s.cur_span = s.cur_span / 2;
+        const Pos run = s.step;
+        T* re = s.real;
+        T* im = s.imag;
+        for (Pos b = 0; b < s.extent; b += 2 * c) {
+            run_loops::butterfly2(run, re + b, im + b, re + b + c, im + b + c);
+        }
+        if (c == run) return PassEnd::all_done;
+        const Pos groups = c / run;
+        auto rotated = [&](Pos k, T u, T v) {
+            for (Pos b = k * run; b < s.extent; b += 2 * c) {
+                run_loops::butterfly2_rotated(run, re + b, im + b, re + b + c, im + b + c, u, v);
+            }
+        };
+        // Rotation k and its mirror groups - k (the same rotation with u negated), k upwards
+        // until the two meet.
+        T u = T(1.0) - s.step_vers;
+        T v = s.step_sine;
+        Pos k = 1;
+        for (;;) {
+            rotated(k, u, v);
+            const Pos mirror = groups - k;
+            if (!(k < mirror)) break;
+            rotated(mirror, -u, v);
+            advance_rotation(u, v, s.step_vers, s.step_sine);
+            k = k + 1;
+            if (!(k < mirror)) break;
+        }
+        return PassEnd::next_pass;
+    }
+
+    // ---------------------------------------------------------------- factor 4
+
+    template <bool Negative>
+    static PassEnd pass4(State& s) {
+        const Pos c = s.cur_span = s.cur_span / 4;
+        const Pos run = s.step;
+        const Pos groups = c / run;
+        T* re = s.real;
+        T* im = s.imag;
+        run_loops::Rotation4<T> w{T(1.0), T(0.0), T(0), T(0), T(0), T(0)};
+        for (Pos k = 0; k < groups; ++k) {
+            for (Pos b = k * run; b < s.extent; b += 4 * c) {
+                T* r0 = re + b;
+                T* i0 = im + b;
+                if (w.va == 0.0) {
+                    run_loops::butterfly4<T, Negative, false>(run, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c,
+                                                              r0 + 3 * c, i0 + 3 * c, w);
+                } else {
+                    run_loops::butterfly4<T, Negative, true>(run, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c,
+                                                             r0 + 3 * c, i0 + 3 * c, w);
+                }
+            }
+            advance_rotation(w.ua, w.va, s.step_vers, s.step_sine);
+            w.ub = w.ua * w.ua - w.va * w.va;
+            w.vb = T(2.0) * w.ua * w.va;
+            w.uc = w.ub * w.ua - w.vb * w.va;
+            w.vc = w.ub * w.va + w.vb * w.ua;
+        }
+        return c == run ? PassEnd::all_done : PassEnd::next_pass;
+    }
+
+    // ---------------------------------------------------------------- factor 3
+
+    // The butterflies of an odd factor carry no rotation: within each block, the first
+    // cur_span positions form one run.
+    static void pass3(State& s) {
+        const Pos c = s.cur_span;
+        T* re = s.real;
+        T* im = s.imag;
+        for (Pos b = 0; b < s.extent; b += s.outer_span) {
+            run_loops::butterfly3(c, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c, im + b + 2 * c, s.sin60);
+        }
+    }
+
+    // ---------------------------------------------------------------- factor 5
+
+    static void pass5(State& s) {
+        const run_loops::Constants5<T> k{s.cos72, s.sin72, s.cos72 * s.cos72 - s.sin72 * s.sin72,
+                                         T(2.0) * s.cos72 * s.sin72};
+        const Pos c = s.cur_span;
+        T* re = s.real;
+        T* im = s.imag;
+        for (Pos b = 0; b < s.extent; b += s.outer_span) {
+            T* r0 = re + b;
+            T* i0 = im + b;
+            run_loops::butterfly5(c, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c, i0 + 3 * c,
+                                  r0 + 4 * c, i0 + 4 * c, k);
+        }
+    }
+
+    // ---------------------------------------------------------------- general odd factor
+
+    // Bytes of temporaries for one run of the general butterfly, and the longest run.
+    static constexpr std::size_t general_budget_bytes = 64 * 1024;
+    static constexpr Pos general_run_limit = 64;
+
+    static Pos general_run(int f) { return run_loops::general_run_length<T>(f, general_budget_bytes, general_run_limit); }
+
+    // Elements of run_temp that the general factors of the current list need.
+    static std::size_t general_temp_need(int factor_count) {
+        std::size_t need = 0;
+        for (int j = 1; j <= factor_count; ++j) {
+            const int f = State::f(j);
+            if (f == 2 || f == 3 || f == 4 || f == 5) continue;
+            need = std::max(need, run_loops::general_temp_elements(f, general_run(f)));
+        }
+        return need;
+    }
+
+    static bool passg(State& s, int f) {
+        if (!PlainPasses<T>::prepare_table(s, f)) return false;
+        const Pos run = general_run(f);
+        for (Pos b = 0; b < s.extent; b += s.outer_span) {
+            for (Pos x = b; x < b + s.cur_span; x += run) {
+                const Pos count = std::min(run, b + s.cur_span - x);
+                run_loops::butterfly_general_run(count, s.real + x, s.imag + x, s.cur_span, f, s.cos_table,
+                                                 s.sin_table, s.run_temp);
+            }
+        }
+        return true;
+    }
+
+    // ---------------------------------------------------------------- rotation stage
+
+    static PassEnd rotate(State& s) {
+        if (s.factor_pos == s.factor_count) return PassEnd::all_done;
+        const Pos run = s.step;
+        const Pos groups = s.cur_span / run;
+        const int f = static_cast<int>(s.outer_span / s.cur_span);
+        T* re = s.real;
+        T* im = s.imag;
+        T bu = T(1.0) - s.step_vers;
+        T bv = s.step_sine;
+        for (Pos k = 1; k < groups; ++k) {
+            T cu = bu;
+            T cv = bv;
+            for (int q = 1; q < f; ++q) {
+                for (Pos b = q * s.cur_span + k * run; b < s.extent; b += s.outer_span) {
+                    run_loops::rotate(run, re + b, im + b, cu, cv);
+                }
+                const T t = bv * cv;
+                cv = bv * cu + bu * cv;
+                cu = bu * cu - t;
+            }
+            advance_rotation(bu, bv, s.step_vers, s.step_sine);
+        }
+        return PassEnd::next_pass;
+    }
+};

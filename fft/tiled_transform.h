@@ -1,0 +1,131 @@
+// The fast traversal of one dimension: the lines of the dimension are staged, a tile of them at
+// a time, side by side in a cache-sized buffer (element j of tile column w at j * width + w), so
+// that every rotation applies to a contiguous run of `width` elements; the passes and the
+// reordering run on the tile, which then goes back in place. Each line gets exactly the
+// arithmetic of the plain traversal, so the results are the same to the bit.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+
+#include "fast_passes.h"
+#include "kernel_state.h"
+#include "radix_driver.h"
+#include "reorder.h"
+#include "scratch.h"
+
+// Bytes of both parts of one tile: about half the second-level cache of current processors.
+inline constexpr std::size_t tile_budget_bytes = 256 * 1024;
+// Columns of one tile at most; more gains nothing once a run fills several vectors.
+inline constexpr Pos tile_width_limit = 64;
+
+// True when the fast traversal gives the results of the plain one, failures included: it needs
+// contiguous elements and limits under which no pass and no reordering stage can fail (with
+// smaller limits the plain traversal fails part way, and the state it leaves is kept).
+template <class T>
+bool fast_traversal_applies(const KernelState<T>& s) {
+    if (s.stride != 1) return false;
+    long long centre_product = 1;
+    for (int j = 1; j <= s.factor_count; ++j) {
+        const int f = KernelState<T>::f(j);
+        if (f != 2 && f != 3 && f != 4 && f != 5 && f > s.work_limit) return false;
+        if (j > s.sq_count && j <= s.factor_count - s.sq_count) centre_product *= f;
+    }
+    const bool square_free_stage = 2 * s.sq_count + 1 < s.factor_count;
+    return !square_free_stage || centre_product - 1 <= s.perm_limit;
+}
+
+// Copies tile columns [first, first + width) of the dimension into the tile (to_tile) or back.
+template <class T>
+void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* tile_im, bool to_tile) {
+    const Pos n = s.length;
+    if (s.step == 1) {
+        // Columns are whole lines, one after another in memory: transpose.
+        T* line_re = s.real + first * n;
+        T* line_im = s.imag + first * n;
+        for (Pos j = 0; j < n; ++j) {
+            for (Pos w = 0; w < width; ++w) {
+                if (to_tile) {
+                    tile_re[j * width + w] = line_re[w * n + j];
+                    tile_im[j * width + w] = line_im[w * n + j];
+                } else {
+                    line_re[w * n + j] = tile_re[j * width + w];
+                    line_im[w * n + j] = tile_im[j * width + w];
+                }
+            }
+        }
+        return;
+    }
+    // Columns are neighbouring offsets of the faster dimensions within one block: copy rows.
+    const Pos block = first / s.step;
+    const Pos offset = first % s.step;
+    T* row_re = s.real + block * n * s.step + offset;
+    T* row_im = s.imag + block * n * s.step + offset;
+    const std::size_t bytes = static_cast<std::size_t>(width) * sizeof(T);
+    for (Pos j = 0; j < n; ++j) {
+        if (to_tile) {
+            std::memcpy(tile_re + j * width, row_re + j * s.step, bytes);
+            std::memcpy(tile_im + j * width, row_im + j * s.step, bytes);
+        } else {
+            std::memcpy(row_re + j * s.step, tile_re + j * width, bytes);
+            std::memcpy(row_im + j * s.step, tile_im + j * width, bytes);
+        }
+    }
+}
+
+// Transforms one staged tile of `width` columns with the angles of the whole array.
+template <class T>
+void transform_tile(const KernelState<T>& s, const FactorRecord& factors, T* tile_re, T* tile_im, Pos width) {
+    KernelState<T> t = s;
+    t.real = tile_re;
+    t.imag = tile_im;
+    t.step = width;
+    t.period = width * s.length;
+    t.extent = t.period;
+    t.wrap = t.extent - 1;
+    t.cur_span = t.period;
+    t.total_count = static_cast<int>(t.period);
+    t.factor_pos = 0;
+    t.table_factor = 0;
+    // The reordering of the previous tile overwrote the factor table.
+    std::copy(factors.factors, factors.factors + factor_table_size, factor_table);
+    t.sq_count = factors.sq_count;
+    FastPasses<T>::run_all(t, s.step);
+    reorder(t);
+}
+
+// The fast traversal, falling back to the plain one where it does not apply.
+template <class T>
+KernelFailure tiled_transform(KernelState<T>& s) {
+    if (!fast_traversal_applies(s)) return plain_transform(s);
+    const Pos n = s.length;
+    const Pos columns = s.total_count / n;
+    Pos width = static_cast<Pos>(tile_budget_bytes / (2 * sizeof(T) * static_cast<std::size_t>(n)));
+    width = std::min({width, tile_width_limit, s.step == 1 ? columns : s.step});
+    if (width < 2 && s.step == 1) return plain_transform(s);
+    const std::size_t temp = FastPasses<T>::general_temp_need(s.factor_count);
+    const std::size_t tile = width < 2 ? 0 : 2 * static_cast<std::size_t>(width * n);
+    const std::size_t bytes = (tile + temp) * sizeof(T);
+    void* block = bytes == 0 ? nullptr : reserve_line_block(bytes);
+    if (bytes != 0 && block == nullptr) return plain_transform(s);
+    T* tile_re = static_cast<T*>(block);
+    T* tile_im = tile_re + tile / 2;
+    s.run_temp = tile_re + tile;
+    if (width < 2) {
+        // Lines too long for a tile: the vector loops run over the whole array in place.
+        FastPasses<T>::run_all(s, s.step);
+        reorder(s);
+        return KernelFailure::none;
+    }
+    const FactorRecord factors = last_factors;
+    for (Pos first = 0; first < columns;) {
+        // A tile never spans two blocks of the faster dimensions.
+        const Pos limit = s.step == 1 ? columns - first : s.step - first % s.step;
+        const Pos w = std::min(width, limit);
+        stage_tile(s, first, w, tile_re, tile_im, true);
+        transform_tile(s, factors, tile_re, tile_im, w);
+        stage_tile(s, first, w, tile_re, tile_im, false);
+        first += w;
+    }
+    return KernelFailure::none;
+}

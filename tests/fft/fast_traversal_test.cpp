@@ -1,0 +1,120 @@
+// The fast traversal behind the public entry points against the plain transcription of the
+// kernel, bit for bit: every length from 1 to 300, larger ones, multidimensional lists (tiles of
+// whole lines, tiles of row pieces, partial tiles, lines too long for a tile), both signs, both
+// precisions, and the same scratch sizes afterwards.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel_calls.h"
+
+namespace {
+
+template <class T>
+int front(const std::vector<int>& lengths, Split<T>& d, int sign, double scaling, bool plain) {
+    const int count = static_cast<int>(lengths.size());
+    if constexpr (sizeof(T) == sizeof(double)) {
+        return plain ? fftn_plain(count, lengths.data(), d.re.data(), d.im.data(), sign, scaling)
+                     : fftn(count, lengths.data(), d.re.data(), d.im.data(), sign, scaling);
+    } else {
+        return plain ? fftnf_plain(count, lengths.data(), d.re.data(), d.im.data(), sign, scaling)
+                     : fftnf(count, lengths.data(), d.re.data(), d.im.data(), sign, scaling);
+    }
+}
+
+// Runs both traversals on the same input and compares bits and scratch sizes.
+template <class T>
+void expect_identical(const std::vector<int>& lengths, int sign, std::uint32_t seed) {
+    std::size_t total = 1;
+    for (const int n : lengths) total *= static_cast<std::size_t>(n);
+    const std::size_t stride = static_cast<std::size_t>(sign < 0 ? -sign : sign);
+    const Split<T> input = random_split<T>(total * stride, seed);
+    Split<T> fast = input, plain = input;
+    fftrelease();
+    ASSERT_EQ(front(lengths, plain, sign, -1.0, true), 0);
+    const unsigned plain_work = fft_scratch.work_bytes, plain_perm = fft_scratch.perm_entries;
+    fftrelease();
+    ASSERT_EQ(front(lengths, fast, sign, -1.0, false), 0);
+    EXPECT_EQ(fft_scratch.work_bytes, plain_work);
+    EXPECT_EQ(fft_scratch.perm_entries, plain_perm);
+    EXPECT_TRUE(same_bits(fast, plain)) << "first length " << lengths[0] << " of " << lengths.size() << ", sign "
+                                        << sign;
+}
+
+template <class T>
+class FastTraversal : public testing::Test {
+protected:
+    void TearDown() override { fftrelease(); }
+};
+
+using Precisions = testing::Types<double, float>;
+TYPED_TEST_SUITE(FastTraversal, Precisions);
+
+TYPED_TEST(FastTraversal, EveryLengthUpTo300) {
+    for (int n = 1; n <= 300; ++n) {
+        // One line, several lines (tiles of lines), and the length as the slower dimension.
+        for (const auto& lengths : std::vector<std::vector<int>>{{n}, {n, 5}, {3, n}, {64, n}}) {
+            expect_identical<TypeParam>(lengths, 1, 10u + n);
+            expect_identical<TypeParam>(lengths, -1, 20u + n);
+        }
+    }
+}
+
+TYPED_TEST(FastTraversal, LargerLengths) {
+    for (const int n : {1000, 1009, 2048, 4096, 49, 539, 720, 1024, 9973}) {
+        expect_identical<TypeParam>({n, 3}, 1, 7u);
+        expect_identical<TypeParam>({5, n}, -1, 8u);
+    }
+}
+
+TYPED_TEST(FastTraversal, MultidimensionalLists) {
+    const std::vector<std::vector<int>> lists = {
+        {3, 2},      {12, 3},    {4, 6},     {10, 3},     {5, 7, 3},     {256, 256}, {255, 257}, {1000, 10},
+        {100, 100},  {2, 9000},  {9000, 2},  {17, 33, 5}, {2, 3, 4, 5},  {130, 70},  {64, 1, 64}, {7, 11, 13},
+    };
+    for (const auto& lengths : lists) {
+        expect_identical<TypeParam>(lengths, 1, 3u);
+        expect_identical<TypeParam>(lengths, -1, 4u);
+    }
+}
+
+// Interleaved elements (sign +-2) keep the plain traversal and its results.
+TYPED_TEST(FastTraversal, StrideTwo) {
+    for (const auto& lengths : std::vector<std::vector<int>>{{12, 5}, {6, 10}}) {
+        expect_identical<TypeParam>(lengths, 2, 5u);
+        expect_identical<TypeParam>(lengths, -2, 6u);
+    }
+}
+
+// Direct kernel calls with small limits: the fast entry point fails exactly as the plain one,
+// leaving the same partial results, and succeeds with the same bits where the limits suffice.
+TYPED_TEST(FastTraversal, DirectCallsWithSmallLimits) {
+    using T = TypeParam;
+    struct Case {
+        int total, length, span;
+        unsigned work_limit, perm_limit;
+    };
+    const Case cases[] = {
+        {28 * 4, 28, 28, 6, 28},    // general factor 7 above the work limit after the pass of 2
+        {6 * 5, 6, 6, 6, 4},        // square-free index table above the permutation limit
+        {10 * 4, 4, 40, 1, 10},     // work array of one element
+        {30 * 3, 30, 30, 1, 29},    // exactly the square-free need
+        {16 * 2, 16, 16, 16, 4},    // exactly the square-stage need
+    };
+    for (const Case& c : cases) {
+        const Split<T> input = random_split<T>(c.total, 9u);
+        Split<T> fast = input, plain = input;
+        fftrelease();
+        int plain_result = 0, fast_result = 0;
+        const std::string plain_err = stderr_of(
+            [&] { plain_result = radix_plain(plain, c.total, c.length, c.span, 1, c.work_limit, c.perm_limit); });
+        fftrelease();
+        const std::string fast_err =
+            stderr_of([&] { fast_result = radix(fast, c.total, c.length, c.span, 1, c.work_limit, c.perm_limit); });
+        EXPECT_EQ(fast_result, plain_result) << c.length;
+        EXPECT_EQ(fast_err, plain_err) << c.length;
+        EXPECT_TRUE(same_bits(fast, plain)) << c.length;
+    }
+}
+
+}  // namespace
