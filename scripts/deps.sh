@@ -8,7 +8,7 @@ packages=(
   libfftw3-dev                                      # the FFT benchmark's point of comparison
   imagemagick netpbm libjpeg-turbo-progs            # picture conversion recipes, coded test pairs
   afl++                                             # fuzzing the program as a whole
-  groff-base man-db pkg-config time                 # manual page check, install test, peak memory
+  groff-base man-db pkg-config time gnuplot-nox     # manual page, install test, peak memory, curve plot
 )
 
 missing=()
