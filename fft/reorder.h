@@ -6,6 +6,7 @@
 #pragma once
 
 #include "kernel_state.h"
+#include "run_loops.h"
 
 template <class T>
 inline void swap_elements(KernelState<T>& s, Pos a, Pos b) {
@@ -68,11 +69,18 @@ void square_swaps_runs(KernelState<T>& s, Pos a, Pos b, Pos partner_step) {
             do {
                 do {
                     const Pos limit = a + s.step;
-                    do {
-                        swap_elements(s, a, b);
-                        a = a + s.stride;
-                        b = b + s.stride;
-                    } while (a < limit);
+                    if (s.stride == 1) {
+                        // Contiguous elements: the same exchanges as one vector loop.
+                        run_loops::swap_runs(s.step, &s.re(a), &s.im(a), &s.re(b), &s.im(b));
+                        b = b + s.step;
+                        a = limit;
+                    } else {
+                        do {
+                            swap_elements(s, a, b);
+                            a = a + s.stride;
+                            b = b + s.stride;
+                        } while (a < limit);
+                    }
                     a = a + s.period - s.step;
                     b = b + s.period - s.step;
                 } while (a < s.extent);

@@ -17,7 +17,8 @@ void renew(void*& buffer, std::size_t bytes) {
     buffer = std::malloc(bytes);
 }
 
-void release(void*& buffer) {
+template <class Buffer>
+void release(Buffer*& buffer) {
     if (buffer != nullptr) {
         std::free(buffer);
         buffer = nullptr;
@@ -64,9 +65,7 @@ void fftrelease() {
     release(fft_scratch.work_im);
     release(fft_scratch.cos_table);
     release(fft_scratch.sin_table);
-    void* perm = fft_scratch.perm_table;
-    release(perm);
-    fft_scratch.perm_table = nullptr;
+    release(fft_scratch.perm_table);
     release(fft_scratch.line_block);
     fft_scratch.line_block_bytes = 0;
 }

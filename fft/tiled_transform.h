@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstring>
 
 #include "fast_passes.h"
 #include "kernel_state.h"
@@ -15,9 +14,9 @@
 #include "scratch.h"
 
 // Bytes of both parts of one tile: about half the second-level cache of current processors.
-inline constexpr std::size_t tile_budget_bytes = 256 * 1024;
+inline constexpr std::size_t tile_budget_bytes = 512 * 1024;
 // Columns of one tile at most; more gains nothing once a run fills several vectors.
-inline constexpr Pos tile_width_limit = 64;
+inline constexpr Pos tile_width_limit = 16;
 
 // True when the fast traversal gives the results of the plain one, failures included: it needs
 // contiguous elements and limits under which no pass and no reordering stage can fail (with
@@ -35,22 +34,39 @@ bool fast_traversal_applies(const KernelState<T>& s) {
     return !square_free_stage || centre_product - 1 <= s.perm_limit;
 }
 
+// Copies `count` elements of both parts; short runs, so a plain loop beats a library call.
+template <class T>
+inline void copy_run(Pos count, const T* FFT_RESTRICT from_re, const T* FFT_RESTRICT from_im, T* FFT_RESTRICT to_re,
+                     T* FFT_RESTRICT to_im) {
+    for (Pos x = 0; x < count; ++x) {
+        to_re[x] = from_re[x];
+        to_im[x] = from_im[x];
+    }
+}
+
 // Copies tile columns [first, first + width) of the dimension into the tile (to_tile) or back.
 template <class T>
 void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* tile_im, bool to_tile) {
     const Pos n = s.length;
     if (s.step == 1) {
-        // Columns are whole lines, one after another in memory: transpose.
+        // Columns are whole lines, one after another in memory: transpose, a few elements of
+        // every line at a time so that reads and writes both stay within a few cache lines.
         T* line_re = s.real + first * n;
         T* line_im = s.imag + first * n;
-        for (Pos j = 0; j < n; ++j) {
+        constexpr Pos chunk = 8;
+        for (Pos j0 = 0; j0 < n; j0 += chunk) {
+            const Pos j1 = std::min(n, j0 + chunk);
             for (Pos w = 0; w < width; ++w) {
-                if (to_tile) {
-                    tile_re[j * width + w] = line_re[w * n + j];
-                    tile_im[j * width + w] = line_im[w * n + j];
-                } else {
-                    line_re[w * n + j] = tile_re[j * width + w];
-                    line_im[w * n + j] = tile_im[j * width + w];
+                T* lr = line_re + w * n;
+                T* li = line_im + w * n;
+                for (Pos j = j0; j < j1; ++j) {
+                    if (to_tile) {
+                        tile_re[j * width + w] = lr[j];
+                        tile_im[j * width + w] = li[j];
+                    } else {
+                        lr[j] = tile_re[j * width + w];
+                        li[j] = tile_im[j * width + w];
+                    }
                 }
             }
         }
@@ -61,14 +77,11 @@ void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* ti
     const Pos offset = first % s.step;
     T* row_re = s.real + block * n * s.step + offset;
     T* row_im = s.imag + block * n * s.step + offset;
-    const std::size_t bytes = static_cast<std::size_t>(width) * sizeof(T);
     for (Pos j = 0; j < n; ++j) {
         if (to_tile) {
-            std::memcpy(tile_re + j * width, row_re + j * s.step, bytes);
-            std::memcpy(tile_im + j * width, row_im + j * s.step, bytes);
+            copy_run(width, row_re + j * s.step, row_im + j * s.step, tile_re + j * width, tile_im + j * width);
         } else {
-            std::memcpy(row_re + j * s.step, tile_re + j * width, bytes);
-            std::memcpy(row_im + j * s.step, tile_im + j * width, bytes);
+            copy_run(width, tile_re + j * width, tile_im + j * width, row_re + j * s.step, row_im + j * s.step);
         }
     }
 }

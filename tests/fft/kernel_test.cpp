@@ -136,6 +136,27 @@ TEST(KernelScratch, GrowthSequence) {
     fftrelease();
 }
 
+// The work arrays are shared by both precisions, so a call never takes over the cosine/sine
+// table that an earlier call left there (a float table read as doubles would be garbage).
+TEST(KernelScratch, EveryCallPreparesItsOwnTable) {
+    for (const int n : {7, 49, 539}) {
+        fftrelease();
+        Split<double> fresh = random_split<double>(n, 11u);
+        Split<double> after_float = fresh;
+        Split<float> f = random_split<float>(n, 12u);
+        ASSERT_EQ(radix(fresh, n, n, n, 1, n, n), 0);
+        fftrelease();
+        ASSERT_EQ(radix(f, n, n, n, 1, n, n), 0);
+        ASSERT_EQ(radix(after_float, n, n, n, 1, n, n), 0);
+        EXPECT_TRUE(same_bits(fresh, after_float)) << n;
+        Split<double> plain_after_float = random_split<double>(n, 11u);
+        ASSERT_EQ(radix(f, n, n, n, 1, n, n), 0);
+        ASSERT_EQ(radix_plain(plain_after_float, n, n, n, 1, n, n), 0);
+        EXPECT_TRUE(same_bits(fresh, plain_after_float)) << n;
+    }
+    fftrelease();
+}
+
 // Limits below what a length needs: refused with the out-of-memory line, never an overrun.
 // Those checked before the passes leave the data untouched.
 TYPED_TEST(Kernel, LimitsBelowTheNeed) {
