@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 
 #include "fast_passes.h"
 #include "kernel_state.h"
@@ -34,13 +35,16 @@ bool fast_traversal_applies(const KernelState<T>& s) {
     return !square_free_stage || centre_product - 1 <= s.perm_limit;
 }
 
-// Copies `count` elements of both parts; short runs, so a plain loop beats a library call.
+// Copies `count` elements of both parts. Runs are short: a full tile width has a size known at
+// compile time, so the copy becomes a few vector moves instead of a library call.
 template <class T>
-inline void copy_run(Pos count, const T* FFT_RESTRICT from_re, const T* FFT_RESTRICT from_im, T* FFT_RESTRICT to_re,
-                     T* FFT_RESTRICT to_im) {
-    for (Pos x = 0; x < count; ++x) {
-        to_re[x] = from_re[x];
-        to_im[x] = from_im[x];
+inline void copy_run(Pos count, const T* from_re, const T* from_im, T* to_re, T* to_im) {
+    if (count == tile_width_limit) {
+        std::memcpy(to_re, from_re, tile_width_limit * sizeof(T));
+        std::memcpy(to_im, from_im, tile_width_limit * sizeof(T));
+    } else {
+        std::memcpy(to_re, from_re, static_cast<std::size_t>(count) * sizeof(T));
+        std::memcpy(to_im, from_im, static_cast<std::size_t>(count) * sizeof(T));
     }
 }
 
