@@ -145,7 +145,7 @@ struct FastPasses {
     // ---------------------------------------------------------------- general odd factor
 
     // Bytes of temporaries for one run of the general butterfly, and the longest run.
-    static constexpr std::size_t general_budget_bytes = 64 * 1024;
+    static constexpr std::size_t general_budget_bytes = 256 * 1024;
     static constexpr Pos general_run_limit = 64;
 
     static Pos general_run(int f) { return run_loops::general_run_length<T>(f, general_budget_bytes, general_run_limit); }

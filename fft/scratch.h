@@ -22,10 +22,10 @@ struct FftScratch {
 extern FftScratch fft_scratch;
 extern int factor_table[factor_table_size];
 
-// The factor list of the most recent kernel call, kept apart from factor_table because the
-// reordering overwrites that table.
+// The factor list of the most recent kernel call that factored its length (calls of length 1
+// leave it alone), kept apart from factor_table because the reordering overwrites that table.
 struct FactorRecord {
-    int count = 0;     // number of factors; 0 when the last call did not factor
+    int count = 0;     // number of factors; 0 when that call refused its length
     int sq_count = 0;  // number of square factors on each side of the centre
     int factors[factor_table_size] = {};
 };

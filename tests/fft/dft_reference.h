@@ -1,4 +1,4 @@
-// Helpers of the transform tests: split complex arrays, a direct evaluation of the discrete
+// Support code of the transform tests: split complex arrays, a direct evaluation of the discrete
 // Fourier transform in long double, error measures and bitwise comparison.
 #pragma once
 

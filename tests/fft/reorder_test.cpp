@@ -24,18 +24,21 @@ TYPED_TEST(Reorder, SquareFreeIndexTables) {
     using T = TypeParam;
     struct Case {
         int length;
-        std::vector<int> marked;
+        std::vector<int> reversed;  // digit-reversed index of 1, 2, ...
+        std::vector<int> marked;    // the same after the cycle marks
     };
     const Case cases[] = {
-        {6, {3, -1, -4, -2, -5}},                    // centre 2 x 3: 3, 1, 4, 2, 5
-        {10, {5, -1, 6, -2, -7, -3, -8, -4, -9}},    // centre 2 x 5: 5, 1, 6, 2, 7, 3, 8, 4, 9
-        {1000, {5, -1, 6, -2, -7, -3, -8, -4, -9}},  // the same centre inside the squares 5 and 2
+        {6, {3, 1, 4, 2, 5}, {3, -1, -4, -2, -5}},  // centre 2 x 3
+        {10, {5, 1, 6, 2, 7, 3, 8, 4, 9}, {5, -1, 6, -2, -7, -3, -8, -4, -9}},    // centre 2 x 5
+        {1000, {5, 1, 6, 2, 7, 3, 8, 4, 9}, {5, -1, 6, -2, -7, -3, -8, -4, -9}},  // the same inside squares 5, 2
     };
     for (const Case& c : cases) {
         Split<T> data = random_split<T>(c.length, 1u);
         ASSERT_EQ(radix(data, c.length, c.length, c.length, 1, c.length, c.length), 0);
-        const std::vector<int> got(fft_scratch.perm_table, fft_scratch.perm_table + c.marked.size());
+        std::vector<int> got(fft_scratch.perm_table, fft_scratch.perm_table + c.marked.size());
         EXPECT_EQ(got, c.marked) << c.length;
+        for (int& entry : got) entry = entry < 0 ? -entry : entry;
+        EXPECT_EQ(got, c.reversed) << c.length;
     }
 }
 
