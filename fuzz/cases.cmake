@@ -12,7 +12,7 @@ target_link_libraries(fuzz_fft_case PUBLIC fft)
 if(ZOMI_WITH_VREL)
   add_library(fuzz_vrel_case STATIC ${FUZZ_DIR}/vrel/vrel_case.cpp ${FUZZ_DIR}/vrel/vrel_host_setup.cpp)
   target_include_directories(fuzz_vrel_case PUBLIC ${FUZZ_DIR}/common ${FUZZ_DIR}/vrel)
-  target_link_libraries(fuzz_vrel_case PUBLIC vrel host_all)
+  target_link_libraries(fuzz_vrel_case PUBLIC vrel host_all ippzk_types PRIVATE ${CMAKE_DL_LIBS})
   target_compile_definitions(fuzz_vrel_case PRIVATE
     PERFLIB_FULL_PATH="$<TARGET_FILE:ippzkonax>"
     PERFLIB_NOVERSION_PATH="$<TARGET_FILE:ippzkonax_noversion>")
