@@ -14,7 +14,8 @@
 #include "reorder.h"
 #include "scratch.h"
 
-// Bytes of both parts of one tile: about half the second-level cache of current processors.
+// Bytes of both parts of one tile at most: about the second-level cache of current processors.
+// Lines too long to give a tile two columns run in place.
 inline constexpr std::size_t tile_budget_bytes = 512 * 1024;
 // Columns of one tile at most; more gains nothing once a run fills several vectors.
 inline constexpr Pos tile_width_limit = 16;

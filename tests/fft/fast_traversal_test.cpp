@@ -1,7 +1,7 @@
 // The fast traversal behind the public entry points against the plain transcription of the
 // kernel, bit for bit: every length from 1 to 300, larger ones, multidimensional lists (tiles of
-// whole lines, tiles of row pieces, partial tiles, lines too long for a tile), both signs, both
-// precisions, and the same scratch sizes afterwards.
+// whole lines, tiles of row pieces, partial tiles, lines too long for a tile, run in place or by
+// the plain traversal), both signs, both precisions, and the same scratch sizes afterwards.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -70,7 +70,7 @@ TYPED_TEST(FastTraversal, LargerLengths) {
 TYPED_TEST(FastTraversal, MultidimensionalLists) {
     const std::vector<std::vector<int>> lists = {
         {3, 2},      {12, 3},    {4, 6},     {10, 3},     {5, 7, 3},     {256, 256}, {255, 257}, {1000, 10},
-        {100, 100},  {2, 9000},  {9000, 2},  {17, 33, 5}, {2, 3, 4, 5},  {130, 70},  {64, 1, 64}, {7, 11, 13},
+        {100, 100},  {2, 17000}, {17000, 2}, {2, 40000},  {17, 33, 5}, {2, 3, 4, 5},  {130, 70},  {64, 1, 64}, {7, 11, 13},
     };
     for (const auto& lengths : lists) {
         expect_identical<TypeParam>(lengths, 1, 3u);
