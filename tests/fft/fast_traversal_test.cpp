@@ -69,8 +69,11 @@ TYPED_TEST(FastTraversal, LargerLengths) {
 
 TYPED_TEST(FastTraversal, MultidimensionalLists) {
     const std::vector<std::vector<int>> lists = {
-        {3, 2},      {12, 3},    {4, 6},     {10, 3},     {5, 7, 3},     {256, 256}, {255, 257}, {1000, 10},
-        {100, 100},  {2, 17000}, {17000, 2}, {2, 40000},  {17, 33, 5}, {2, 3, 4, 5},  {130, 70},  {64, 1, 64}, {7, 11, 13},
+        {3, 2}, {12, 3}, {4, 6}, {10, 3}, {5, 7, 3}, {17, 33, 5}, {2, 3, 4, 5}, {7, 11, 13},
+        {256, 256}, {255, 257}, {1000, 10}, {100, 100}, {130, 70},  // whole and partial tiles
+        {64, 1, 64},                                                // a dimension of length 1
+        {2, 17000}, {2, 40000},                                     // lines too long: in place
+        {17000, 2},                                                 // lines too long: plain
     };
     for (const auto& lengths : lists) {
         expect_identical<TypeParam>(lengths, 1, 3u);

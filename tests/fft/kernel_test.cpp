@@ -93,12 +93,16 @@ TYPED_TEST(Kernel, LengthOneAllocatesNothing) {
     EXPECT_EQ(radix(data, 2, 0, 1, 1, 100, 100), 0);
     EXPECT_TRUE(same_bits(data, before));
     EXPECT_TRUE(scratch_is_empty());
-    const int ones[] = {1, 1, 2};
-    ASSERT_EQ(sizeof(T) == 8 ? fftn(2, ones, reinterpret_cast<double*>(data.re.data()),
-                                    reinterpret_cast<double*>(data.im.data()), 1, 0.0)
-                             : fftnf(2, ones, reinterpret_cast<float*>(data.re.data()),
-                                     reinterpret_cast<float*>(data.im.data()), 1, 0.0),
-              0);
+    // A list of ones transforms nothing either.
+    const int ones[] = {1, 1, 1};
+    int result;
+    if constexpr (sizeof(T) == sizeof(double)) {
+        result = fftn(3, ones, data.re.data(), data.im.data(), 1, 0.0);
+    } else {
+        result = fftnf(3, ones, data.re.data(), data.im.data(), 1, 0.0);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(same_bits(data, before));
     EXPECT_TRUE(scratch_is_empty());
 }
 
