@@ -40,6 +40,18 @@ double lag_covariance(const LagSums& sums);
 // Sum over the twelve lags of |covariance|^(1/4) at (row, column), added onto `start`.
 double local_correlation(Plane error, int width, int height, int row, int column, double start);
 
+// The ways of computing factor 4; every available one gives the same bits.
+enum class CorrelationPath { plain, sse2, avx2 };
+
+// Whether `path` runs on this processor (plain always does; sse2 and avx2 only on x86-64).
+bool correlation_path_available(CorrelationPath path);
+
+// The widest path available on this processor: the one correlation_factor takes.
+CorrelationPath widest_correlation_path();
+
+// Factor 4 computed along `path`, which must be available; otherwise as correlation_factor.
+double correlation_factor_along(CorrelationPath path, Plane error, Plane map, int width, int height);
+
 // Factor 4: mean over the pixels of the local correlation, stored per pixel in `map` (from 0).
 double correlation_factor(Plane error, Plane map, int width, int height);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "factors/distortion_factors.h"
 
@@ -9,14 +10,32 @@ constexpr double edge_threshold = 400.0;   // edge magnitude from which a pixel 
 constexpr int edge_reach = 4;              // the neighbourhood is (2 * 4 + 1) x (2 * 4 + 1)
 constexpr double contrast_decay = -0.02;   // per grey level of reference contrast
 
-// exp(-0.02 |a - b|): 1 across flat reference, towards exp(-5.1) across a contrast of 255.
-double contrast_weight(unsigned char a, unsigned char b) {
-    return std::exp(contrast_decay * std::fabs(static_cast<double>(a) - static_cast<double>(b)));
+constexpr int contrast_values = 256;       // |a - b| of two pixels is 0..255
+
+// exp(-0.02 |a - b|) for every contrast |a - b|: 1 across flat reference, towards exp(-5.1)
+// across a contrast of 255. The contrast is a whole number, so each entry is the value of the
+// call on the contrast of any pixel pair that has it.
+struct ContrastWeights {
+    double of[contrast_values];
+};
+
+ContrastWeights contrast_weights() {
+    ContrastWeights weights;
+    for (int contrast = 0; contrast < contrast_values; ++contrast) {
+        weights.of[contrast] = std::exp(contrast_decay * static_cast<double>(contrast));
+    }
+    return weights;
+}
+
+// The weight across the pixel values a and b.
+double contrast_weight(const ContrastWeights& weights, unsigned char a, unsigned char b) {
+    return weights.of[std::abs(static_cast<int>(a) - static_cast<int>(b))];
 }
 
 }  // namespace
 
 double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, int width, int height) {
+    const ContrastWeights weights = contrast_weights();
     int edge_count = 0;
     double total = 0.0;
     for (int r = 0; r < height; ++r) {
@@ -35,7 +54,7 @@ double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, i
                 double* m = double_row(map, i);
                 for (int j = std::max(c - edge_reach, 1); j <= std::min(c + edge_reach, width - 2); ++j) {
                     if (m[j] != 0.0) continue;
-                    m[j] = (contrast_weight(ref[j - 1], ref[j + 1]) + contrast_weight(ref_above[j], ref_below[j])) *
+                    m[j] = (contrast_weight(weights, ref[j - 1], ref[j + 1]) + contrast_weight(weights, ref_above[j], ref_below[j])) *
                            std::fabs(e[j]);
                     total = total + m[j];
                 }

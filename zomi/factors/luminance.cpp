@@ -11,12 +11,6 @@ constexpr double luminance_exponent = 0.45454545454545453;
 
 }  // namespace
 
-double guarded_pow(double x, double y) {
-    if (x == 0.0) return 0.0;
-    if (y == 0.0) return 1.0;
-    return std::pow(x, y);
-}
-
 double luminance_nonlinearity(double value) {
     return guarded_pow(value * luminance_multiplier, luminance_exponent);
 }

@@ -9,6 +9,8 @@ namespace {
 // Weighted luminance errors of smaller magnitude are invisible and count nothing.
 constexpr double visibility_threshold = 1.0;
 
+constexpr int pixel_values = 256;
+
 }  // namespace
 
 double visible_error_energy(Plane error, Plane map, int width, int height) {
@@ -25,14 +27,19 @@ double visible_error_energy(Plane error, Plane map, int width, int height) {
 }
 
 double luminance_error_factor(Plane reference, Plane coded, Plane error, Plane map, int width, int height) {
+    // The non-linearity of each of the 256 pixel values, from the same calls a per-pixel
+    // evaluation would make.
+    double luminance_of[pixel_values];
+    for (int value = 0; value < pixel_values; ++value) luminance_of[value] = luminance_nonlinearity(value);
+
     double reference_energy = 0.0;
     for (int r = 0; r < height; ++r) {
         const unsigned char* ref = byte_row(reference, r);
         const unsigned char* cod = byte_row(coded, r);
         double* e = double_row(error, r);
         for (int c = 0; c < width; ++c) {
-            const double a = luminance_nonlinearity(ref[c]);
-            const double b = luminance_nonlinearity(cod[c]);
+            const double a = luminance_of[ref[c]];
+            const double b = luminance_of[cod[c]];
             e[c] = a - b;
             reference_energy = reference_energy + a * a;
         }

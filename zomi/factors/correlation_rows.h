@@ -1,0 +1,27 @@
+// Factor 4 over whole groups of neighbouring pixels at once: each SIMD lane is one pixel and
+// carries out exactly the additions and multiplications of the per-pixel loop, in its order.
+#pragma once
+
+#include "planes/plane.h"
+
+// The lag window reaches this far from its pixel in each direction (a 5 x 5 window).
+inline constexpr int correlation_reach = 2;
+
+// The twelve lags (dy, dx) with dx > 0 or dy > 0, dy outer from -2, dx inner from 0.
+inline constexpr int correlation_lag_count = 12;
+struct CorrelationLag {
+    int dy;
+    int dx;
+};
+inline constexpr CorrelationLag correlation_lags[correlation_lag_count] = {
+    {-2, 1}, {-2, 2}, {-1, 1}, {-1, 2}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
+
+#if defined(__x86_64__)
+// For an inner row (2 <= row <= height - 3) adds the twelve lag terms onto map_row[c] for the
+// columns c = 2, 3, ... in groups of two (SSE2), as long as a whole group lies at or before
+// column width - 3. Returns the first column it left to the per-pixel path.
+int correlation_row_sse2(Plane error, int width, int row, double* map_row);
+
+// The same with groups of four (AVX2); only to be called where the processor has AVX2.
+int correlation_row_avx2(Plane error, int width, int row, double* map_row);
+#endif
