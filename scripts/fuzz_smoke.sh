@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets in their own build folders and runs each for a short while:
+#   fft_fuzz, vrel_fuzz  (libFuzzer, clang++ with AddressSanitizer + UndefinedBehaviorSanitizer)
+#   zomi_afl             (AFL++, afl-clang-fast++ with the same sanitizers)
+# Each run starts from the committed seed corpus (fuzz/corpus/<target>) and the earlier findings
+# (fuzz/regressions/<target>), working on copies. Exits non-zero on any crash, sanitizer report,
+# failed check, timeout or hang; the inputs that caused them stay in build-fuzz-smoke/runs.
+# Usage: scripts/fuzz_smoke.sh [seconds per target, default 30]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+seconds=${1:-${FUZZ_SECONDS:-30}}
+jobs=${JOBS:-8}
+base=$root/build-fuzz-smoke
+runs=$base/runs
+
+for tool in clang++ afl-clang-fast++ afl-fuzz; do
+  command -v "$tool" >/dev/null || { echo "fuzz_smoke: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
+done
+
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOMI_SANITIZE=ON -DZOMI_FUZZ=ON
+        -DZOMI_TESTS=OFF -DZOMI_BENCH=OFF)
+echo "== building the libFuzzer targets"
+cmake -S . -B "$base/libfuzzer" "${common[@]}" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$base/libfuzzer" --parallel "$jobs" --target fft_fuzz vrel_fuzz
+echo "== building the AFL++ target"
+CC=afl-clang-fast CXX=afl-clang-fast++ AFL_QUIET=1 \
+  cmake -S . -B "$base/afl" "${common[@]}" -DZOMI_WITH_VREL=OFF >/dev/null
+AFL_QUIET=1 cmake --build "$base/afl" --parallel "$jobs" --target zomi_afl
+
+rm -rf "$runs"
+mkdir -p "$runs"
+
+# Seeds: the committed corpus and the regressions, copied so that the runs never change them.
+seed() {
+  local target=$1 folder=$2
+  mkdir -p "$folder"
+  for kind in corpus regressions; do
+    [ -d "fuzz/$kind/$target" ] || continue
+    find "fuzz/$kind/$target" -maxdepth 1 -type f ! -name '.*' -exec cp {} "$folder/" \;
+  done
+}
+
+run_libfuzzer() {
+  local target=$1 dir=$runs/$1
+  seed "$target" "$dir/corpus"
+  (cd "$dir" && "$base/libfuzzer/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$dir/" corpus >"$dir/log.txt" 2>&1)
+}
+
+run_afl() {
+  local dir=$runs/zomi_afl
+  seed zomi "$dir/seeds"
+  mkdir -p "$dir/work"
+  # Hangs count as findings: a run over 2 s is one (a normal run takes milliseconds).
+  AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 \
+  AFL_FAST_CAL=1 ZOMI_FUZZ_FOLDER="$dir/work" \
+    afl-fuzz -i "$dir/seeds" -o "$dir/out" -m none -t 2000 -V "$seconds" -- "$base/afl/bin/zomi_afl" @@ \
+    >"$dir/log.txt" 2>&1
+}
+
+echo "== fuzzing each target for $seconds s"
+status=0
+run_libfuzzer fft_fuzz & fft=$!
+run_libfuzzer vrel_fuzz & vrel=$!
+run_afl & afl=$!
+for job in "fft_fuzz:$fft" "vrel_fuzz:$vrel" "zomi_afl:$afl"; do
+  if ! wait "${job#*:}"; then
+    echo "FINDING or failure in ${job%%:*}: see $runs/${job%%:*}/log.txt" >&2
+    status=1
+  fi
+done
+
+# libFuzzer leaves crash-, leak-, timeout-, oom- and slow-unit files; AFL++ its crashes and hangs folders.
+for target in fft_fuzz vrel_fuzz; do
+  artifacts=$(find "$runs/$target" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+              -o -name 'oom-*' -o -name 'slow-unit-*' \) | wc -l)
+  [ "$artifacts" -eq 0 ] || { echo "FINDING: $target left $artifacts input(s) in $runs/$target" >&2; status=1; }
+  grep -E "^#[0-9]+[[:space:]]+DONE" "$runs/$target/log.txt" | tail -1 | sed "s/^/$target: /" || true
+done
+afl_out=$runs/zomi_afl/out/default
+if [ -f "$afl_out/fuzzer_stats" ]; then
+  for kind in crashes hangs; do
+    found=$(find "$afl_out/$kind" -type f ! -name README.txt 2>/dev/null | wc -l)
+    [ "$found" -eq 0 ] || { echo "FINDING: zomi_afl saved $found input(s) in $afl_out/$kind" >&2; status=1; }
+  done
+  awk -F' *: *' '/^(execs_done|execs_per_sec|corpus_count|bitmap_cvg)/ {printf "zomi_afl: %s %s\n", $1, $2}' \
+    "$afl_out/fuzzer_stats"
+else
+  echo "zomi_afl: afl-fuzz did not run (see $runs/zomi_afl/log.txt)" >&2
+  status=1
+fi
+
+[ "$status" -eq 0 ] && echo "fuzz smoke run: no finding" || echo "fuzz smoke run: FINDINGS (see above)" >&2
+exit "$status"
