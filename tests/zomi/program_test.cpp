@@ -42,6 +42,17 @@ struct Case {
     std::string err;
 };
 
+// Runs each case and checks both streams byte for byte and the failed status.
+template <std::size_t N>
+void expect_failed_runs(const Case (&cases)[N]) {
+    for (const auto& c : cases) {
+        const ProgramResult r = run_program(ZOMI_PATH, c.args);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_EQ(r.status, failed) << c.what;
+    }
+}
+
 TEST_F(ProgramTest, BadCommandLinesPrintTheUsageAndFail) {
     const std::string g = good();
     const Case cases[] = {
@@ -57,12 +68,7 @@ TEST_F(ProgramTest, BadCommandLinesPrintTheUsageAndFail) {
         {"line ends among the switches", {"-d", "1", "-b"}, usage, ""},
         {"switch value swallows an operand", {"-f", g, g}, usage, ""},
     };
-    for (const auto& c : cases) {
-        const ProgramResult r = run_program(ZOMI_PATH, c.args);
-        EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
-        EXPECT_EQ(r.status, failed) << c.what;
-    }
+    expect_failed_runs(cases);
 }
 
 TEST_F(ProgramTest, UnworkableSettingsAreRefusedBeforeAnyFileIsOpened) {
@@ -80,12 +86,7 @@ TEST_F(ProgramTest, UnworkableSettingsAreRefusedBeforeAnyFileIsOpened) {
         {"size far below the int range", {"-s", "-99999999999", missing, missing}, "",
          "Error: invalid picture size -2147483648.\n"},
     };
-    for (const auto& c : cases) {
-        const ProgramResult r = run_program(ZOMI_PATH, c.args);
-        EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
-        EXPECT_EQ(r.status, failed) << c.what;
-    }
+    expect_failed_runs(cases);
 }
 
 TEST_F(ProgramTest, PictureFileFaultsNameTheFile) {
@@ -105,12 +106,7 @@ TEST_F(ProgramTest, PictureFileFaultsNameTheFile) {
         {"a FIFO without a writer", {path("fifo"), g}, "", "Error: " + path("fifo") + ": can't seek to end of file.\n"},
         {"a device", {"/dev/null", g}, "", "Error: /dev/null: incorrect number of bytes.\n"},
     };
-    for (const auto& c : cases) {
-        const ProgramResult r = run_program(ZOMI_PATH, c.args);
-        EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
-        EXPECT_EQ(r.status, failed) << c.what;
-    }
+    expect_failed_runs(cases);
 }
 
 TEST_F(ProgramTest, ADirectoryIsRefusedWithAPictureFileMessage) {
