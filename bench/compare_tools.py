@@ -71,6 +71,20 @@ def timed_run(command):
     return elapsed, usage.ru_maxrss * 1024, child.returncode
 
 
+def peak_memory(command, fallback):
+    """Peak resident memory in bytes of the command as GNU time reports it. The rusage of a
+    child of this script also counts the pages of the script's own forked copy before the exec,
+    which for a small program is most of the figure; /usr/bin/time forks from a tiny process."""
+    if not os.path.exists("/usr/bin/time"):
+        return fallback
+    run = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    try:
+        return int(run.stderr.strip().splitlines()[-1]) * 1024
+    except (ValueError, IndexError):
+        return fallback
+
+
 def tools(args, n, ref, coded):
     """The commands to time, by name; each scores (or, for the reader, only reads) the pair."""
     found = {"zomi": [args.zomi, "-s", str(n), ref, coded]}
@@ -122,7 +136,8 @@ def main():
                 samples = [timed_run(command) for _ in range(runs)]
                 if name == "zomi" and samples[0][2] != 0:
                     sys.exit("zomi failed on the %d x %d pair" % (n, n))
-                results[name] = (statistics.median(s[0] for s in samples), max(s[1] for s in samples))
+                peak = peak_memory(command, max(s[1] for s in samples))
+                results[name] = (statistics.median(s[0] for s in samples), peak)
             base = results["zomi"][0]
             for name, (seconds, peak) in results.items():
                 print("| %d | %s | %s | %.1f | %.1f | %.1f | %.2f |" % (
