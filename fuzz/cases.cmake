@@ -20,6 +20,6 @@ if(ZOMI_WITH_VREL)
 endif()
 
 if(ZOMI_WITH_PROGRAM)
-  add_library(fuzz_zomi_case STATIC ${FUZZ_DIR}/zomi/zomi_input.cpp)
+  add_library(fuzz_zomi_case STATIC ${FUZZ_DIR}/zomi/zomi_input.cpp ${FUZZ_DIR}/zomi/zomi_outcome.cpp)
   target_include_directories(fuzz_zomi_case PUBLIC ${FUZZ_DIR}/common ${FUZZ_DIR}/zomi)
 endif()

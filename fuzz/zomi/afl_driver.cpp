@@ -1,10 +1,16 @@
 // AFL++ driver of the zomi program: reads one input (the file named by the only argument, or
-// standard input), prepares the run's files in a folder of its own, moves there and runs the
-// program's own main, unchanged, on the decoded command line. The program ends the process
-// itself on every failure; an exit handler removes the folder either way.
+// standard input), prepares the run's files in a folder of its own and runs the program's own
+// main, unchanged, on the decoded command line in a child process, which records its coverage
+// in the same shared map. The driver then judges the run from outside (check_zomi_outcome) and
+// aborts, which AFL++ saves as a crash, when the run is unsound: a signal or sanitizer report, a
+// wrong status, a malformed verdict, a short factor-map file, or a run that does not end.
 //
 // The driver runs as a constructor, before the program's main would run on the driver's own
 // command line, and never returns from there; it starts AFL++'s fork server itself.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,10 +23,14 @@
 #include <vector>
 
 #include "zomi_input.h"
+#include "zomi_outcome.h"
 
 int main(int argc, char** argv);  // the program's main (zomi/main.cpp)
 
 namespace {
+
+// A run that takes longer is a hang (normal runs take milliseconds); below AFL++'s own -t.
+constexpr int default_run_limit_ms = 1500;
 
 std::string run_folder;
 
@@ -29,12 +39,74 @@ void remove_run_folder() {
     std::filesystem::remove_all(run_folder, ignored);
 }
 
+[[noreturn]] void finding(const std::string& what) {
+    std::fprintf(stderr, "zomi_afl finding: %s\n", what.c_str());
+    std::abort();
+}
+
 std::vector<char> read_input(int argc, char** argv) {
     if (argc > 1) {
         std::ifstream file(argv[1], std::ios::binary);
         return std::vector<char>(std::istreambuf_iterator<char>(file), {});
     }
     return std::vector<char>(std::istreambuf_iterator<char>(std::cin.rdbuf()), {});
+}
+
+long long now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Runs the program's main in a child with its standard streams on pipes; collects them and the status.
+ZomiOutcome run_child(std::vector<std::string> arguments, int limit_ms) {
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) finding("no pipe");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) finding("no fork");
+    if (child == 0) {
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        arguments.insert(arguments.begin(), "zomi");
+        std::vector<char*> argv_run;
+        for (std::string& a : arguments) argv_run.push_back(a.data());
+        argv_run.push_back(nullptr);
+        std::exit(main(static_cast<int>(arguments.size()), argv_run.data()));
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    ZomiOutcome outcome;
+    pollfd streams[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string* texts[2] = {&outcome.out, &outcome.err};
+    const long long deadline = now_ms() + limit_ms;
+    int open_streams = 2;
+    while (open_streams > 0) {
+        const long long left = deadline - now_ms();
+        if (left <= 0 || poll(streams, 2, static_cast<int>(left)) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            finding("the run did not end within " + std::to_string(limit_ms) + " ms");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(got));
+            } else {
+                close(streams[i].fd);
+                streams[i].fd = -1;
+                --open_streams;
+            }
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
 }
 
 }  // namespace
@@ -54,16 +126,17 @@ __attribute__((constructor)) void run_program_on_fuzz_input(int argc, char** arg
         std::_Exit(2);
     }
     run_folder = std::filesystem::absolute(pattern).string();
-    std::atexit(remove_run_folder);
     if (!lay_out_zomi_run(run, run_folder) || chdir(run_folder.c_str()) != 0) {
         std::perror(run_folder.c_str());
+        remove_run_folder();
         std::_Exit(2);
     }
+    const char* limit = std::getenv("ZOMI_FUZZ_RUN_LIMIT_MS");
+    const int limit_ms = limit != nullptr && std::atoi(limit) > 0 ? std::atoi(limit) : default_run_limit_ms;
 
-    std::vector<std::string> arguments = run.arguments;
-    arguments.insert(arguments.begin(), "zomi");
-    std::vector<char*> argv_run;
-    for (std::string& a : arguments) argv_run.push_back(a.data());
-    argv_run.push_back(nullptr);
-    std::exit(main(static_cast<int>(arguments.size()), argv_run.data()));
+    const ZomiOutcome outcome = run_child(run.arguments, limit_ms);
+    const std::string verdict = check_zomi_outcome(run, outcome, run_folder);
+    remove_run_folder();
+    if (!verdict.empty()) finding(verdict);
+    std::_Exit(0);
 }

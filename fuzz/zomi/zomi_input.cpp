@@ -20,7 +20,7 @@ std::string expand(const std::string& argument) {
     if (argument == "@L") return std::string(long_prefix_length, 'p');
     std::string confined = argument;
     for (char& c : confined) {
-        if (c == '/') c = '_';
+        if (c == '/' || c == '\n') c = '_';
     }
     return confined;
 }

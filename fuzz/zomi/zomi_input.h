@@ -9,7 +9,8 @@
 // folder: "@R" the reference file, "@C" the coded file, "@N" a path that does not exist, "@D" a
 // folder, "@P" a prefix inside that folder, "@L" a prefix too long for a file name. Every other
 // argument has its '/' characters replaced by '_', so that nothing the program opens or writes
-// lies outside the run's folder.
+// lies outside the run's folder, and its newlines too, so that a message that quotes it stays
+// one line.
 #pragma once
 
 #include <cstddef>
