@@ -9,6 +9,7 @@
 
 #include "byte_reader.h"
 #include "fft.h"
+#include "fft_internal.h"
 #include "fft_model.h"
 
 namespace {
@@ -31,6 +32,12 @@ struct Precision<double> {
     static int kernel(double* re, double* im, int t, int n, int sp, int s, unsigned w, unsigned p) {
         return fftradix(re, im, t, n, sp, s, w, p);
     }
+    static int plain_front(int d, const int* l, double* re, double* im, int s, double sc) {
+        return fftn_plain(d, l, re, im, s, sc);
+    }
+    static int plain_kernel(double* re, double* im, int t, int n, int sp, int s, unsigned w, unsigned p) {
+        return fftradix_plain(re, im, t, n, sp, s, w, p);
+    }
 };
 template <>
 struct Precision<float> {
@@ -38,6 +45,12 @@ struct Precision<float> {
     static int front(int d, const int* l, float* re, float* im, int s, double sc) { return fftnf(d, l, re, im, s, sc); }
     static int kernel(float* re, float* im, int t, int n, int sp, int s, unsigned w, unsigned p) {
         return fftradixf(re, im, t, n, sp, s, w, p);
+    }
+    static int plain_front(int d, const int* l, float* re, float* im, int s, double sc) {
+        return fftnf_plain(d, l, re, im, s, sc);
+    }
+    static int plain_kernel(float* re, float* im, int t, int n, int sp, int s, unsigned w, unsigned p) {
+        return fftradixf_plain(re, im, t, n, sp, s, w, p);
     }
 };
 
@@ -87,6 +100,25 @@ bool fill(StridedArray<T>& array, ByteReader& in) {
         }
     }
     return bounded;
+}
+
+// The public entry points run a faster traversal than the plain transcription of the kernel
+// kept beside it; both must give the same result, the same bits and the same scratch sizes, for
+// the same call from the same (empty) scratch state, failures included.
+template <class T, class Call>
+std::string same_as_plain(const StridedArray<T>& input, Call call) {
+    StridedArray<T> fast = input, plain = input;
+    fftrelease();
+    const int fast_result = call(fast, false);
+    const unsigned fast_work = fft_scratch.work_bytes, fast_perm = fft_scratch.perm_entries;
+    fftrelease();
+    const int plain_result = call(plain, true);
+    if (fast_result != plain_result) return "the fast and the plain traversal return differently";
+    if (!same_bits(fast.re, plain.re) || !same_bits(fast.im, plain.im))
+        return "the fast and the plain traversal give different bits";
+    if (fast_work != fft_scratch.work_bytes || fast_perm != fft_scratch.perm_entries)
+        return "the fast and the plain traversal leave different scratch sizes";
+    return {};
 }
 
 // Lengths: mostly small, some special (primes, powers, the too-many-factors edge), some anything.
@@ -209,6 +241,11 @@ std::string front_end_case(ByteReader& in) {
     if (too_many_factors) return result == -1 ? std::string() : "a length with too many factors was not refused";
     if (result != 0) return "a valid call failed";
     if (!gaps_untouched(data, input)) return "entries between elements were changed";
+    const std::string differs = same_as_plain(input, [&](StridedArray<T>& a, bool plain) {
+        return (plain ? Precision<T>::plain_front : Precision<T>::front)(dim_count, lengths.data(), a.re.data(),
+                                                                        a.im.data(), sign, scaling);
+    });
+    if (!differs.empty()) return differs;
     if (!bounded) return {};
 
     // Against the formula, evaluated directly, for small arrays.
@@ -303,6 +340,12 @@ std::string kernel_case(ByteReader& in) {
         return {};
     }
     if (result == -1 && ample) return "the kernel failed with ample limits";
+    const std::string differs = same_as_plain(input, [&](StridedArray<T>& a, bool plain) {
+        return (plain ? Precision<T>::plain_kernel : Precision<T>::kernel)(
+            a.re.data(), a.im.data(), static_cast<int>(total), length, static_cast<int>(span), sign, work_limit,
+            perm_limit);
+    });
+    if (!differs.empty()) return differs;
 
     // With ample limits the same call must give the same bits, whatever limits the first one had.
     StridedArray<T> reference = input;
