@@ -40,25 +40,36 @@ double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, i
     double total = 0.0;
     for (int r = 0; r < height; ++r) {
         const double* g = double_row(edges, r);
+        const int top = std::max(r - edge_reach, 1);
+        const int bottom = std::min(r + edge_reach, height - 2);
+        // Columns up to this one of rows top..bottom have been visited for an earlier edge
+        // pixel of this row. Visiting a position again finds it weighted (and skips it) or
+        // weighs it to 0 again and adds that 0: no change either way, so those columns are
+        // left out.
+        int visited_to = 0;
         for (int c = 0; c < width; ++c) {
             if (!(g[c] >= edge_threshold)) continue;
             edge_count = edge_count + 1;
             // The neighbourhood stays off the outermost rows and columns, so that all four
             // neighbours of every visited position exist. A position is weighted the first time
-            // it is reached; one whose weighted value is 0 is simply weighted (to 0) again.
-            for (int i = std::max(r - edge_reach, 1); i <= std::min(r + edge_reach, height - 2); ++i) {
+            // it is reached.
+            const int left = std::max({c - edge_reach, 1, visited_to + 1});
+            const int right = std::min(c + edge_reach, width - 2);
+            for (int i = top; i <= bottom; ++i) {
                 const unsigned char* ref_above = byte_row(reference, i - 1);
                 const unsigned char* ref = byte_row(reference, i);
                 const unsigned char* ref_below = byte_row(reference, i + 1);
                 const double* e = double_row(error, i);
                 double* m = double_row(map, i);
-                for (int j = std::max(c - edge_reach, 1); j <= std::min(c + edge_reach, width - 2); ++j) {
+                for (int j = left; j <= right; ++j) {
                     if (m[j] != 0.0) continue;
-                    m[j] = (contrast_weight(weights, ref[j - 1], ref[j + 1]) + contrast_weight(weights, ref_above[j], ref_below[j])) *
+                    m[j] = (contrast_weight(weights, ref[j - 1], ref[j + 1]) +
+                            contrast_weight(weights, ref_above[j], ref_below[j])) *
                            std::fabs(e[j]);
                     total = total + m[j];
                 }
             }
+            visited_to = std::max(visited_to, right);
         }
     }
     if (edge_count == 0) return 0.0;

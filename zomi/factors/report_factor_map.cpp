@@ -55,8 +55,12 @@ Plane stretch_factor_map(Plane map, int width, int height, MapRange range) {
 }
 
 void report_factor_map(const char* name, Plane map, int width, int height) {
+    // Without a range line and without a file the range is not needed: no pass over the map.
+    const bool range_line = debug_level > range_line_debug_level;
+    if (!range_line && output_prefix == nullptr) return;
+
     const MapRange range = factor_map_range(map, width, height);
-    if (debug_level > range_line_debug_level) {
+    if (range_line) {
         std::fprintf(stderr, "%s: [%f,%f]\n", name, range.minimum, range.maximum);
     }
     if (output_prefix == nullptr) return;
