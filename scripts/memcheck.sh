@@ -49,10 +49,32 @@ check_program() {
   fi
 }
 
+# Programs whose tests rely on a fresh process each, as ctest runs them (the host stand-in's
+# counters are process-wide): each test gets its own valgrind run.
+isolated=" vrel_tests "
+
+# Runs each test of a program in its own valgrind process, $jobs at a time.
+check_each_test() {
+  local program=$1 names failed
+  names=$("$build/bin/$program" --gtest_list_tests | awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}')
+  mkdir -p "$logs/$program"
+  failed=$(printf '%s\n' $names | xargs -P "$jobs" -I{} sh -c \
+    '"$@" --gtest_filter="$0" >"'"$logs/$program"'/$(echo "$0" | tr "/" "_").txt" 2>&1 || echo "$0"' {} \
+    "${memcheck[@]}" "$build/bin/$program")
+  if [ -z "$failed" ]; then
+    echo "$program: no error, no leak, tests passed ($(printf '%s\n' $names | wc -l) tests, one process each)"
+  else
+    echo "memcheck: $program: failed (see $logs/$program): $failed" >&2
+    return 1
+  fi
+}
+
 for program in "${programs[@]}"; do
   start=$SECONDS
   if [ "$program" = zomi ]; then
     check_program || status=1
+  elif [[ $isolated == *" $program "* ]]; then
+    check_each_test "$program" || status=1
   else
     # valgrind exits with 99 on a memory error or leak, otherwise with the program's own status.
     result=0
