@@ -73,6 +73,18 @@ bool same_bits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
+// The same values bit for bit, except that any two NaNs count as equal: which operand's NaN an
+// addition passes on is the processor's business, not the transform's.
+template <class T>
+bool same_values(const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) return false;
+    }
+    return true;
+}
+
 // Entries between elements: they must come out as they went in.
 template <class T>
 bool gaps_untouched(const StridedArray<T>& after, const StridedArray<T>& before) {
@@ -114,7 +126,7 @@ std::string same_as_plain(const StridedArray<T>& input, Call call) {
     fftrelease();
     const int plain_result = call(plain, true);
     if (fast_result != plain_result) return "the fast and the plain traversal return differently";
-    if (!same_bits(fast.re, plain.re) || !same_bits(fast.im, plain.im))
+    if (!same_values(fast.re, plain.re) || !same_values(fast.im, plain.im))
         return "the fast and the plain traversal give different bits";
     if (fast_work != fft_scratch.work_bytes || fast_perm != fft_scratch.perm_entries)
         return "the fast and the plain traversal leave different scratch sizes";
@@ -352,7 +364,7 @@ std::string kernel_case(ByteReader& in) {
     const unsigned enough = static_cast<unsigned>(length);
     if (Precision<T>::kernel(reference.re.data(), reference.im.data(), t, length, s, sign, enough, enough) != 0)
         return "the kernel failed with ample limits";
-    if (result == 0 && (!same_bits(data.re, reference.re) || !same_bits(data.im, reference.im)))
+    if (result == 0 && (!same_values(data.re, reference.re) || !same_values(data.im, reference.im)))
         return "the result depends on the work and permutation limits";
     if (!bounded) return {};
 
