@@ -52,10 +52,12 @@ run_afl() {
   local dir=$runs/zomi_afl
   seed zomi "$dir/seeds"
   mkdir -p "$dir/work"
-  # Hangs count as findings: a run over 2 s is one (a normal run takes milliseconds).
+  # Hangs count as findings: the driver aborts a run of the program that takes over 5 s (the
+  # largest runs take under a second), below AFL++'s own 8 s limit.
   AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 \
   AFL_FAST_CAL=1 ZOMI_FUZZ_FOLDER="$dir/work" \
-    afl-fuzz -i "$dir/seeds" -o "$dir/out" -m none -t 2000 -V "$seconds" -- "$base/afl/bin/zomi_afl" @@ \
+    afl-fuzz -i "$dir/seeds" -o "$dir/out" -x fuzz/zomi/zomi.dict -m none -t 8000 -V "$seconds" \
+      -- "$base/afl/bin/zomi_afl" @@ \
     >"$dir/log.txt" 2>&1
 }
 

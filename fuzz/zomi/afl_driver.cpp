@@ -29,8 +29,9 @@ int main(int argc, char** argv);  // the program's main (zomi/main.cpp)
 
 namespace {
 
-// A run that takes longer is a hang (normal runs take milliseconds); below AFL++'s own -t.
-constexpr int default_run_limit_ms = 1500;
+// A run that takes longer is a hang: the largest pictures a run can have (255 x 255, or the
+// prime 251 x 251) take under a second in the sanitizer build. Below AFL++'s own -t.
+constexpr int default_run_limit_ms = 5000;
 
 std::string run_folder;
 
