@@ -41,12 +41,21 @@ BandpassConstants bandpass_constants(double viewing_distance) {
     return constants;
 }
 
-double bandpass_weight(int u, int v, const BandpassConstants& constants) {
+BandpassRadial bandpass_radial(int u, int v, const BandpassConstants& constants) {
     const double s = radial_frequency(u, v) * constants.m;
-    const double e = std::exp(orientation_steepness * (s - constants.s0));
-    const double c = (u == 0 && v == 0) ? 1.0 : std::cos(2.0 * std::atan2(static_cast<double>(v), static_cast<double>(u)));
     const double t = (2.0 * s) * (2.0 * s);
-    const double d = (1.5 * std::exp(-t / 2.0) - std::exp(-2.0 * t)) / bandpass_peak;
+    BandpassRadial radial;
+    radial.e = std::exp(orientation_steepness * (s - constants.s0));
+    radial.d = (1.5 * std::exp(-t / 2.0) - std::exp(-2.0 * t)) / bandpass_peak;
+    return radial;
+}
+
+double bandpass_weight_from(const BandpassRadial& radial, int u, int v) {
+    const double c = (u == 0 && v == 0) ? 1.0 : std::cos(2.0 * std::atan2(static_cast<double>(v), static_cast<double>(u)));
     const double c4 = c * c * c * c;
-    return d * (1.0 + e * c4) / (1.0 + e);
+    return radial.d * (1.0 + radial.e * c4) / (1.0 + radial.e);
+}
+
+double bandpass_weight(int u, int v, const BandpassConstants& constants) {
+    return bandpass_weight_from(bandpass_radial(u, v, constants), u, v);
 }

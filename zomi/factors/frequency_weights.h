@@ -26,3 +26,17 @@ BandpassConstants bandpass_constants(double viewing_distance);
 
 // Band-pass weight with its orientation term of the sample (u, v).
 double bandpass_weight(int u, int v, const BandpassConstants& constants);
+
+// The factors of the band-pass weight that depend on the radial frequency alone, so that (u, v)
+// and (v, u) share them.
+struct BandpassRadial {
+    double e;   // exp(8 (s - s0)): how far the orientation term acts
+    double d;   // the radial band-pass D
+};
+
+// The radial factors of the sample (u, v).
+BandpassRadial bandpass_radial(int u, int v, const BandpassConstants& constants);
+
+// The band-pass weight of the sample (u, v) from its radial factors: bandpass_weight(u, v) is
+// bandpass_weight_from(bandpass_radial(u, v), u, v), the same operations on the same values.
+double bandpass_weight_from(const BandpassRadial& radial, int u, int v);
