@@ -9,19 +9,30 @@ namespace {
 
 constexpr double covariance_exponent = 0.25;
 
-// The row kernel of a SIMD path: adds the lag terms onto the inner columns from column 2 on and
-// returns the first column it left.
+// The row kernel of a SIMD path: adds the lag terms onto the inner columns of an inner row
+// from column 2 on and returns the first column it left.
 using RowKernel = int (*)(Plane error, int width, int row, double* map_row);
 
-// The row kernel of `path`, or none for the plain path (and on processors without SIMD paths).
-RowKernel row_kernel(CorrelationPath path) {
+// The lane kernel of a SIMD path: the lag terms of `lanes` border pixels of one window shape.
+using LaneKernel = void (*)(const double* origin, long lane_stride, long row_stride, const ClippedWindow& window_shape,
+                            double* const terms[]);
+
+// The kernels of a path; none for the plain path (and on processors without SIMD paths).
+struct PathKernels {
+    RowKernel row = nullptr;
+    LaneKernel lanes = nullptr;
+    int lane_count = 1;
+};
+
+PathKernels path_kernels(CorrelationPath path) {
+    PathKernels kernels;
 #if defined(__x86_64__)
-    if (path == CorrelationPath::sse2) return correlation_row_sse2;
-    if (path == CorrelationPath::avx2) return correlation_row_avx2;
+    if (path == CorrelationPath::sse2) kernels = {correlation_row_sse2, correlation_lanes_sse2, sse2_lanes};
+    if (path == CorrelationPath::avx2) kernels = {correlation_row_avx2, correlation_lanes_avx2, avx2_lanes};
 #else
     (void)path;
 #endif
-    return nullptr;
+    return kernels;
 }
 
 // Adds the local correlation onto map_row[c] for the columns first to last - 1.
@@ -29,6 +40,45 @@ void correlate_columns(Plane error, int width, int height, int row, int first, i
     for (int c = first; c < last; ++c) {
         map_row[c] = local_correlation(error, width, height, row, c, map_row[c]);
     }
+}
+
+// The window of (row, column) clipped to the picture, relative to the pixel.
+ClippedWindow clipped_window(int width, int height, int row, int column) {
+    return {std::max(row - correlation_reach, 0) - row, std::min(row + correlation_reach, height - 1) - row,
+            std::max(column - correlation_reach, 0) - column, std::min(column + correlation_reach, width - 1) - column};
+}
+
+// The two columns at each end of the picture, whose windows are clipped at the sides.
+constexpr int side_column_count = 2 * correlation_reach;
+int side_column(int width, int k) {
+    return k < correlation_reach ? k : width - side_column_count + k;
+}
+
+// Adds the lag terms onto the side columns of the rows first .. first + lane_count - 1, all
+// inner rows: in each side column those pixels have the same window shape and lie one above the
+// other, one register's lanes.
+void correlate_side_columns(const PathKernels& kernels, Plane error, Plane map, int width, int height, int first) {
+    double* const origin_row = double_row(error, first);
+    for (int k = 0; k < side_column_count; ++k) {
+        const int c = side_column(width, k);
+        double* terms[avx2_lanes];
+        for (int lane = 0; lane < kernels.lane_count; ++lane) terms[lane] = double_row(map, first + lane) + c;
+        kernels.lanes(origin_row + c, width, width, clipped_window(width, height, first, c), terms);
+    }
+}
+
+// Adds the lag terms onto the inner columns of a border row, whose windows are clipped above or
+// below: groups of neighbouring pixels in the lanes, the last few columns on the plain loop.
+int correlate_border_row(const PathKernels& kernels, Plane error, int width, int height, int row, double* map_row) {
+    const ClippedWindow shape = clipped_window(width, height, row, correlation_reach);
+    const double* e = double_row(error, row);
+    int c = correlation_reach;
+    for (; c + kernels.lane_count - 1 <= width - 1 - correlation_reach; c += kernels.lane_count) {
+        double* terms[avx2_lanes];
+        for (int lane = 0; lane < kernels.lane_count; ++lane) terms[lane] = map_row + c + lane;
+        kernels.lanes(e + c, 1, width, shape, terms);
+    }
+    return c;
 }
 
 }  // namespace
@@ -93,19 +143,36 @@ CorrelationPath widest_correlation_path() {
 }
 
 double correlation_factor_along(CorrelationPath path, Plane error, Plane map, int width, int height) {
-    const RowKernel kernel = row_kernel(path);
+    const PathKernels kernels = path_kernels(path);
+    // The SIMD kernels need at least one group of inner columns and distinct side columns.
+    const bool simd = kernels.row != nullptr && width >= side_column_count + kernels.lane_count;
+    const int last_inner_row = height - 1 - correlation_reach;
+    int side_columns_done_to = -1;   // the side columns of the inner rows up to this one are done
     double total = 0.0;
     for (int r = 0; r < height; ++r) {
         double* m = double_row(map, r);
-        // Each pixel's terms depend on nothing but E and its own entry of M, so the inner part
-        // of an inner row can go to the SIMD kernel and the rest of the row to the plain loop.
-        const bool inner_row = r >= correlation_reach && r < height - correlation_reach;
-        if (kernel != nullptr && inner_row && width > 2 * correlation_reach) {
-            const int resumed = kernel(error, width, r, m);
+        // Each pixel's terms depend on nothing but E and its own entry of M, so the pixels of a
+        // row can be done in any grouping: the inner part of inner rows by the row kernel, the
+        // side columns of inner rows in groups of rows, the inner part of border rows in groups
+        // of columns, and what is left on the plain loop.
+        if (!simd) {
+            correlate_columns(error, width, height, r, 0, width, m);
+        } else if (r >= correlation_reach && r <= last_inner_row) {
+            if (r > side_columns_done_to && r + kernels.lane_count - 1 <= last_inner_row) {
+                correlate_side_columns(kernels, error, map, width, height, r);
+                side_columns_done_to = r + kernels.lane_count - 1;
+            }
+            const int resumed = kernels.row(error, width, r, m);
+            if (r > side_columns_done_to) {
+                correlate_columns(error, width, height, r, 0, correlation_reach, m);
+                correlate_columns(error, width, height, r, resumed, width, m);
+            } else {
+                correlate_columns(error, width, height, r, resumed, width - correlation_reach, m);
+            }
+        } else {
+            const int resumed = correlate_border_row(kernels, error, width, height, r, m);
             correlate_columns(error, width, height, r, 0, correlation_reach, m);
             correlate_columns(error, width, height, r, resumed, width, m);
-        } else {
-            correlate_columns(error, width, height, r, 0, width, m);
         }
         // The mean of |M| is summed row by row as the rows are finished: the same order as a
         // separate sweep over the whole map afterwards.

@@ -16,6 +16,19 @@ struct CorrelationLag {
 inline constexpr CorrelationLag correlation_lags[correlation_lag_count] = {
     {-2, 1}, {-2, 2}, {-1, 1}, {-1, 2}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
 
+// A pixel's 5 x 5 window clipped to the picture: rows top..bottom and columns left..right,
+// relative to the pixel (top, left from -2 to 0; bottom, right from 0 to 2).
+struct ClippedWindow {
+    int top;
+    int bottom;
+    int left;
+    int right;
+};
+
+// Pixels per register of the SIMD paths.
+inline constexpr int sse2_lanes = 2;
+inline constexpr int avx2_lanes = 4;
+
 #if defined(__x86_64__)
 // For an inner row (2 <= row <= height - 3) adds the twelve lag terms onto map_row[c] for the
 // columns c = 2, 3, ... in groups of two (SSE2), as long as a whole group lies at or before
@@ -24,4 +37,15 @@ int correlation_row_sse2(Plane error, int width, int row, double* map_row);
 
 // The same with groups of four (AVX2); only to be called where the processor has AVX2.
 int correlation_row_avx2(Plane error, int width, int row, double* map_row);
+
+// For two pixels whose windows have the same clipped shape, lane k's pixel at
+// origin + k * lane_stride (rows row_stride apart): adds the twelve lag terms onto *terms[k].
+// For the border pixels, whose windows are clipped: the pixels of a border row side by side
+// (lane_stride 1), or those of a side column one above the other (lane_stride the width).
+void correlation_lanes_sse2(const double* origin, long lane_stride, long row_stride, const ClippedWindow& window_shape,
+                            double* const terms[]);
+
+// The same for four pixels (AVX2); only to be called where the processor has AVX2.
+void correlation_lanes_avx2(const double* origin, long lane_stride, long row_stride, const ClippedWindow& window_shape,
+                            double* const terms[]);
 #endif

@@ -104,7 +104,53 @@ __attribute__((target("avx2"))) void correlate_group(const double* const rows[wi
     }
 }
 
+// The values at p, p + stride, ... in the lanes of a register: one load where they are
+// neighbours in memory.
+__attribute__((target("avx2"))) __m256d lane_values(const double* p, long stride) {
+    if (stride == 1) return _mm256_loadu_pd(p);
+    return _mm256_set_pd(p[3 * stride], p[2 * stride], p[stride], p[0]);
+}
+
 }  // namespace
+
+__attribute__((target("avx2"))) void correlation_lanes_avx2(const double* origin, long lane_stride, long row_stride, const ClippedWindow& window_shape,
+                            double* const terms[]) {
+    alignas(32) double covariance[correlation_lag_count][lanes];
+    for (int lag = 0; lag < correlation_lag_count; ++lag) {
+        const int dy = correlation_lags[lag].dy;
+        const int dx = correlation_lags[lag].dx;
+        const int first_row = window_shape.top + (dy < 0 ? -dy : 0);
+        const int last_row = window_shape.bottom - (dy > 0 ? dy : 0);
+        const int last_column = window_shape.right - dx;
+        const int pairs = (last_row - first_row + 1) * (last_column - window_shape.left + 1);
+        if (last_row < first_row || last_column < window_shape.left || pairs <= 1) {
+            _mm256_store_pd(covariance[lag], _mm256_setzero_pd());   // at most one pair: covariance 0
+            continue;
+        }
+        __m256d sum_x = _mm256_setzero_pd();
+        __m256d sum_y = _mm256_setzero_pd();
+        __m256d sum_xy = _mm256_setzero_pd();
+        for (int i = first_row; i <= last_row; ++i) {
+            for (int j = window_shape.left; j <= last_column; ++j) {
+                const __m256d x = lane_values(origin + i * row_stride + j, lane_stride);
+                const __m256d y = lane_values(origin + (i + dy) * row_stride + j + dx, lane_stride);
+                sum_x = _mm256_add_pd(sum_x, x);
+                sum_y = _mm256_add_pd(sum_y, y);
+                sum_xy = _mm256_add_pd(sum_xy, _mm256_mul_pd(x, y));
+            }
+        }
+        const double count = static_cast<double>(pairs);
+        const __m256d centred = _mm256_sub_pd(sum_xy, _mm256_div_pd(_mm256_mul_pd(sum_x, sum_y), _mm256_set1_pd(count)));
+        _mm256_store_pd(covariance[lag], _mm256_div_pd(centred, _mm256_set1_pd(count - 1.0)));
+    }
+    for (int k = 0; k < lanes; ++k) {
+        double total = *terms[k];
+        for (int lag = 0; lag < correlation_lag_count; ++lag) {
+            total = total + guarded_pow(std::fabs(covariance[lag][k]), covariance_exponent);
+        }
+        *terms[k] = total;
+    }
+}
 
 __attribute__((target("avx2"))) int correlation_row_avx2(Plane error, int width, int row, double* map_row) {
     const double* rows[window];
