@@ -13,7 +13,7 @@ variants=("$@")
 for variant in "${variants[@]}"; do
   case "$variant" in
     release)  dir=build-release;  config=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++) ;;
-    sanitize) dir=build-sanitize; config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZOMI_SANITIZE=ON) ;;
+    sanitize) dir=build-sanitize; config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZOMI_SANITIZE=ON -DZOMI_BENCH=OFF) ;;
     *) echo "unknown build variant: $variant" >&2; exit 2 ;;
   esac
   echo "== $variant build in $dir"
