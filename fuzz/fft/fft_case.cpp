@@ -15,7 +15,7 @@
 namespace {
 
 // Bounds that keep one case fast: array entries, kernel work, direct evaluation work.
-constexpr long long max_entries = 1LL << 16;
+constexpr long long max_entries = 1LL << 17;
 constexpr long long max_refused_entries = 1LL << 18;  // lists refused for too many factors
 constexpr long long max_kernel_work = 1LL << 22;
 constexpr long long max_direct_work = 1LL << 16;
@@ -137,7 +137,9 @@ std::string same_as_plain(const StridedArray<T>& input, Call call) {
 int take_length(ByteReader& in) {
     static const int special[] = {0,   -1,   -7,   INT_MIN, INT_MAX, 2,    3,    4,    5,     7,     8,
                                   11,  12,   13,   16,      30,      36,   49,   64,   97,    100,   128,
-                                  210, 243,  256,  539,     1000,    1024, 2048, 4096, 65536, 157464, 314928};
+                                  210, 243,  256,  539,     1000,    1024, 2048, 4096, 65536, 157464, 314928,
+                                  // Lines too long for a tile of the fast traversal (double, then float).
+                                  20000, 32768, 40000};
     const std::uint8_t selector = in.byte();
     if (selector < 200) return 1 + selector % 48;
     if (selector < 250) return special[in.byte() % (sizeof special / sizeof special[0])];
