@@ -14,11 +14,15 @@
 #include "reorder.h"
 #include "scratch.h"
 
-// Bytes of both parts of one tile at most: about the second-level cache of current processors.
-// Lines too long to give a tile two columns run in place.
-inline constexpr std::size_t tile_budget_bytes = 512 * 1024;
-// Columns of one tile at most; more gains nothing once a run fills several vectors.
+// Columns of one tile: runs of this many elements fill several vectors, and a staged row piece
+// of the slower dimensions covers whole cache lines. Fewer columns cost more than a tile that
+// outgrows the second-level cache: with 8 columns of 4096 doubles (a tile that just fits a
+// 512 KiB cache) both dimensions of a 4096 x 4096 array ran more than twice as slow as with 16,
+// the row pieces of the second dimension being single cache lines 32 KiB apart.
 inline constexpr Pos tile_width_limit = 16;
+// Bytes of both parts of one tile at most; longer lines get fewer columns. Lines too long to
+// give a tile two columns run in place.
+inline constexpr std::size_t tile_budget_bytes = 8 * 1024 * 1024;
 
 // True when the fast traversal gives the results of the plain one, failures included: it needs
 // contiguous elements and limits under which no pass and no reordering stage can fail (with
@@ -49,32 +53,37 @@ inline void copy_run(Pos count, const T* from_re, const T* from_im, T* to_re, T*
     }
 }
 
+// Transposes one part of `width` whole lines of length n (lines[w * n + j]) to or from the
+// tile (tile[j * width + w]), a few elements of every line at a time so that reads and writes
+// both stay within a few cache lines.
+template <class T>
+void transpose_lines(Pos n, Pos width, T* lines, T* tile, bool to_tile) {
+    constexpr Pos chunk = 8;
+    for (Pos j0 = 0; j0 < n; j0 += chunk) {
+        const Pos j1 = std::min(n, j0 + chunk);
+        for (Pos w = 0; w < width; ++w) {
+            T* line = lines + w * n;
+            for (Pos j = j0; j < j1; ++j) {
+                if (to_tile) {
+                    tile[j * width + w] = line[j];
+                } else {
+                    line[j] = tile[j * width + w];
+                }
+            }
+        }
+    }
+}
+
 // Copies tile columns [first, first + width) of the dimension into the tile (to_tile) or back.
 template <class T>
 void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* tile_im, bool to_tile) {
     const Pos n = s.length;
     if (s.step == 1) {
-        // Columns are whole lines, one after another in memory: transpose, a few elements of
-        // every line at a time so that reads and writes both stay within a few cache lines.
-        T* line_re = s.real + first * n;
-        T* line_im = s.imag + first * n;
-        constexpr Pos chunk = 8;
-        for (Pos j0 = 0; j0 < n; j0 += chunk) {
-            const Pos j1 = std::min(n, j0 + chunk);
-            for (Pos w = 0; w < width; ++w) {
-                T* lr = line_re + w * n;
-                T* li = line_im + w * n;
-                for (Pos j = j0; j < j1; ++j) {
-                    if (to_tile) {
-                        tile_re[j * width + w] = lr[j];
-                        tile_im[j * width + w] = li[j];
-                    } else {
-                        lr[j] = tile_re[j * width + w];
-                        li[j] = tile_im[j * width + w];
-                    }
-                }
-            }
-        }
+        // Columns are whole lines, one after another in memory. One part at a time: with both
+        // at once, lines a power of two apart (4096 doubles) give twice as many streams, all in
+        // the same sets of the first-level cache, and the staging took three times as long.
+        transpose_lines(n, width, s.real + first * n, tile_re, to_tile);
+        transpose_lines(n, width, s.imag + first * n, tile_im, to_tile);
         return;
     }
     // Columns are neighbouring offsets of the faster dimensions within one block: copy rows.

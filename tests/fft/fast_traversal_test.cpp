@@ -1,12 +1,14 @@
 // The fast traversal behind the public entry points against the plain transcription of the
 // kernel, bit for bit: every length from 1 to 300, larger ones, multidimensional lists (tiles of
-// whole lines, tiles of row pieces, partial tiles, lines too long for a tile, run in place or by
-// the plain traversal), both signs, both precisions, and the same scratch sizes afterwards.
+// whole lines, tiles of row pieces, partial tiles, tiles larger than the second-level cache,
+// lines too long for a tile, run in place or by the plain traversal), both signs, both
+// precisions, and the same scratch sizes afterwards.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "kernel_calls.h"
+#include "tiled_transform.h"
 
 namespace {
 
@@ -72,12 +74,37 @@ TYPED_TEST(FastTraversal, MultidimensionalLists) {
         {3, 2}, {12, 3}, {4, 6}, {10, 3}, {5, 7, 3}, {17, 33, 5}, {2, 3, 4, 5}, {7, 11, 13},
         {256, 256}, {255, 257}, {1000, 10}, {100, 100}, {130, 70},  // whole and partial tiles
         {64, 1, 64},                                                // a dimension of length 1
-        {2, 17000}, {2, 40000},                                     // lines too long: in place
-        {17000, 2},                                                 // lines too long: plain
     };
     for (const auto& lengths : lists) {
         expect_identical<TypeParam>(lengths, 1, 3u);
         expect_identical<TypeParam>(lengths, -1, 4u);
+    }
+}
+
+// Lines whose tile outgrows the second-level cache: 4096 doubles (the lines of the large
+// pictures, power-of-two strides) in full and partial tiles along either dimension, lines long
+// enough to get tiles of fewer than the full number of columns, and lines staged two at a time.
+TYPED_TEST(FastTraversal, LongLines) {
+    const std::vector<std::vector<int>> lists = {
+        {4096, 64}, {16, 4096}, {4096, 20}, {20, 4096}, {2, 4096, 2},  // full, partial tiles
+        {17000, 2}, {2, 17000}, {2, 40000}, {70000, 5}, {3, 70000},    // long lines
+        {100000, 7}, {7, 100000},                                      // fewer columns per tile
+    };
+    for (const auto& lengths : lists) {
+        expect_identical<TypeParam>(lengths, 1, 11u);
+        expect_identical<TypeParam>(lengths, -1, 12u);
+    }
+}
+
+// Lines too long to give a tile two columns: the first dimension runs the plain traversal, a
+// slower one the vector loops in place over the whole array.
+TYPED_TEST(FastTraversal, LinesTooLongForATile) {
+    using T = TypeParam;
+    const int n = sizeof(T) == sizeof(double) ? 270000 : 540000;
+    ASSERT_GT(static_cast<std::size_t>(n) * 4 * sizeof(T), tile_budget_bytes) << "a tile would get two columns";
+    for (const auto& lengths : std::vector<std::vector<int>>{{n, 2}, {2, n}}) {
+        expect_identical<T>(lengths, 1, 13u);
+        expect_identical<T>(lengths, -1, 14u);
     }
 }
 
