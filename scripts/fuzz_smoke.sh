@@ -54,6 +54,8 @@ run_afl() {
   mkdir -p "$dir/work"
   # Hangs count as findings: the driver aborts a run of the program that takes over 5 s (the
   # largest runs take under a second), below AFL++'s own 8 s limit.
+  # Leak checking stays on (AFL++ would turn it off), so that a leak is a finding too.
+  ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=1 \
   AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 \
   AFL_FAST_CAL=1 ZOMI_FUZZ_FOLDER="$dir/work" \
     afl-fuzz -i "$dir/seeds" -o "$dir/out" -x fuzz/zomi/zomi.dict -m none -t 8000 -V "$seconds" \
