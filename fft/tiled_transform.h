@@ -1,5 +1,5 @@
 // The fast traversal of one dimension: the lines of the dimension are staged, a tile of them at
-// a time, side by side in a cache-sized buffer (element j of tile column w at j * width + w), so
+// a time, side by side in a buffer (element j of tile column w at j * width + w), so
 // that every rotation applies to a contiguous run of `width` elements; the passes and the
 // reordering run on the tile, which then goes back in place. Each line gets exactly the
 // arithmetic of the plain traversal, so the results are the same to the bit.
