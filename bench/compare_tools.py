@@ -113,6 +113,7 @@ def main():
     parser.add_argument("--python", default="/usr/bin/python3", help="Python with scikit-image")
     parser.add_argument("--sizes", default="256,512,1024,2048,4096")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--pin", metavar="CPU", help="run every tool on this one processor (taskset -c CPU)")
     args = parser.parse_args()
     if not os.path.exists(args.reader):
         args.reader = None
@@ -133,6 +134,8 @@ def main():
             results = {}
             for name, command in tools(args, n, ref, coded).items():
                 runs = args.runs if n <= 1024 else max(3, args.runs // 2)
+                if args.pin is not None:
+                    command = ["taskset", "-c", args.pin] + command
                 samples = [timed_run(command) for _ in range(runs)]
                 if name == "zomi" and samples[0][2] != 0:
                     sys.exit("zomi failed on the %d x %d pair" % (n, n))
