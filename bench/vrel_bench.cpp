@@ -26,7 +26,7 @@ public:
     }
     void apply() const {  // the host answers that point at this root
         host_control::set_quillon_root(root_);
-        host_control::set_preference(host_control::ValueSpec::logical({1}));
+        host_control::set_preference(host_control::ValueContent::logical({1}));
     }
     ~HostRoot() {
         std::error_code ignored;

@@ -34,7 +34,7 @@ void print_and_destroy(hvArray text) {
 
 int run(const std::string& root) {
     host_control::set_quillon_root(root);
-    host_control::set_preference(host_control::ValueSpec::logical({1}));
+    host_control::set_preference(host_control::ValueContent::logical({1}));
     host_control::set_feature_enabled("ippNov", true);
     host_control::set_library_folder(root + "/bin/win64");
     host_control::set_thread_count(4);

@@ -44,24 +44,24 @@ struct HostModel {
     bool feature_on = false;
 };
 
-hc::ValueSpec take_preference(ByteReader& in, bool& counts_as_true) {
+hc::ValueContent take_preference(ByteReader& in, bool& counts_as_true) {
     static const double numbers[] = {0.0, -0.0, 1.0, 2.0, -1.0, NAN, INFINITY, 5e-324, 1e308};
     switch (in.byte() % 3) {
         case 0: {
             std::vector<hvLogical> elements(static_cast<std::size_t>(in.in_range(0, 40)));
             for (hvLogical& e : elements) e = in.byte() < 128 ? static_cast<hvLogical>(in.byte() & 1) : in.byte();
             counts_as_true = !elements.empty() && elements[0] == 1;
-            return hc::ValueSpec::logical(elements);
+            return hc::ValueContent::logical(elements);
         }
         case 1: {
             std::vector<double> elements(static_cast<std::size_t>(in.in_range(0, 8)));
             for (double& e : elements) e = in.flag() ? numbers[in.byte() % (sizeof numbers / sizeof numbers[0])] : in.raw<double>();
             counts_as_true = !elements.empty() && elements[0] != 0.0;
-            return hc::ValueSpec::number(elements);
+            return hc::ValueContent::number(elements);
         }
         default:
             counts_as_true = false;
-            return hc::ValueSpec::string(in.text(600));
+            return hc::ValueContent::string(in.text(600));
     }
 }
 

@@ -13,16 +13,16 @@
 namespace host_control {
 
 // Description of a host value that the host makes afresh each time it hands one out.
-struct ValueSpec {
+struct ValueContent {
     enum class Kind { logical, number, text };
     Kind kind = Kind::logical;
     std::vector<hvLogical> logicals;
     std::vector<double> numbers;
     std::string text;
 
-    static ValueSpec logical(std::vector<hvLogical> elements);  // logical array (empty allowed)
-    static ValueSpec number(std::vector<double> elements);      // double array (empty allowed)
-    static ValueSpec string(std::string text);                  // text value
+    static ValueContent logical(std::vector<hvLogical> elements);  // logical array (empty allowed)
+    static ValueContent number(std::vector<double> elements);      // double array (empty allowed)
+    static ValueContent string(std::string text);                  // text value
 };
 
 // ---- host values (libhv) ----
@@ -32,7 +32,7 @@ struct ValueEvent {
     std::string text;          // the value's text, empty for other classes
 };
 void reset_values();                                   // clears the value logs and failure settings (live values stay)
-hvArray make_value(const ValueSpec& spec);             // new host value from a description
+hvArray make_value(const ValueContent& content);             // new host value from a description
 void set_origin(hvArray value, const std::string& origin);  // relabels a live value and its creation
 std::uint64_t serial_of(hvArray value);                // serial of a live value, 0 if unknown
 const std::vector<ValueEvent>& created_values();       // creations since the last reset, in order
@@ -59,7 +59,7 @@ void reset_calls();                                  // default answers, clears 
 void set_deployed(bool deployed);                    // answer of "isdeployed"
 void set_sarv_root(const std::string& root);         // answer of "sarvroot"
 void set_quillon_root(const std::string& root);      // answer of "quillonroot"
-void set_preference(const ValueSpec& value);         // answer of "onaxgetpref" for "UseVREL"
+void set_preference(const ValueContent& value);         // answer of "onaxgetpref" for "UseVREL"
 void set_raising_function(const std::string& name);  // this host function raises a host error (empty: none)
 const std::vector<HostCall>& host_calls();           // hxCallQuillon calls since the last reset
 std::size_t count_calls(const std::string& name);    // how many of them called `name`

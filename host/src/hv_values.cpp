@@ -8,7 +8,7 @@
 #include "host_error.h"
 
 struct hvValue {
-    host_control::ValueSpec content;
+    host_control::ValueContent content;
     std::uint64_t serial = 0;
     std::string origin;  // who made it, as the value logs show it
 };
@@ -32,10 +32,10 @@ ValueState& state() {
 bool is_live(hvArray value) { return value != nullptr && state().live.count(value) != 0; }
 
 std::string text_of(const hvValue& value) {
-    return value.content.kind == host_control::ValueSpec::Kind::text ? value.content.text : std::string();
+    return value.content.kind == host_control::ValueContent::Kind::text ? value.content.text : std::string();
 }
 
-hvArray track(host_control::ValueSpec content, const std::string& origin) {
+hvArray track(host_control::ValueContent content, const std::string& origin) {
     auto* value = new hvValue{std::move(content), state().next_serial++, origin};
     state().live.emplace(value, value->serial);
     state().created.push_back({value->serial, origin, text_of(*value)});
@@ -44,9 +44,9 @@ hvArray track(host_control::ValueSpec content, const std::string& origin) {
 
 std::size_t element_count(const hvValue& value) {
     switch (value.content.kind) {
-    case host_control::ValueSpec::Kind::logical: return value.content.logicals.size();
-    case host_control::ValueSpec::Kind::number: return value.content.numbers.size();
-    case host_control::ValueSpec::Kind::text: return value.content.text.size();
+    case host_control::ValueContent::Kind::logical: return value.content.logicals.size();
+    case host_control::ValueContent::Kind::number: return value.content.numbers.size();
+    case host_control::ValueContent::Kind::text: return value.content.text.size();
     }
     return 0;
 }
@@ -55,25 +55,25 @@ std::size_t element_count(const hvValue& value) {
 
 namespace host_control {
 
-ValueSpec ValueSpec::logical(std::vector<hvLogical> elements) {
-    ValueSpec spec;
-    spec.kind = Kind::logical;
-    spec.logicals = std::move(elements);
-    return spec;
+ValueContent ValueContent::logical(std::vector<hvLogical> elements) {
+    ValueContent content;
+    content.kind = Kind::logical;
+    content.logicals = std::move(elements);
+    return content;
 }
 
-ValueSpec ValueSpec::number(std::vector<double> elements) {
-    ValueSpec spec;
-    spec.kind = Kind::number;
-    spec.numbers = std::move(elements);
-    return spec;
+ValueContent ValueContent::number(std::vector<double> elements) {
+    ValueContent content;
+    content.kind = Kind::number;
+    content.numbers = std::move(elements);
+    return content;
 }
 
-ValueSpec ValueSpec::string(std::string text) {
-    ValueSpec spec;
-    spec.kind = Kind::text;
-    spec.text = std::move(text);
-    return spec;
+ValueContent ValueContent::string(std::string text) {
+    ValueContent content;
+    content.kind = Kind::text;
+    content.text = std::move(text);
+    return content;
 }
 
 void reset_values() {
@@ -83,7 +83,7 @@ void reset_values() {
     state().string_creations_until_failure = 0;
 }
 
-hvArray make_value(const ValueSpec& spec) { return track(spec, "host"); }
+hvArray make_value(const ValueContent& content) { return track(content, "host"); }
 
 void set_origin(hvArray value, const std::string& origin) {
     if (!is_live(value)) return;
@@ -110,29 +110,29 @@ hvArray hvCreateString(const char* text) {
     int& countdown = state().string_creations_until_failure;
     if (countdown > 0 && --countdown == 0)
         throw HostError("Quillon:nomem", "Out of memory while making a text value.");
-    return track(host_control::ValueSpec::string(text != nullptr ? text : ""), "hvCreateString");
+    return track(host_control::ValueContent::string(text != nullptr ? text : ""), "hvCreateString");
 }
 
 hvArray hvCreateLogicalArray(const hvLogical* elements, std::size_t count) {
     std::vector<hvLogical> copy(elements, elements + (elements != nullptr ? count : 0));
-    return track(host_control::ValueSpec::logical(std::move(copy)), "hvCreateLogicalArray");
+    return track(host_control::ValueContent::logical(std::move(copy)), "hvCreateLogicalArray");
 }
 
 hvArray hvCreateDoubleArray(const double* elements, std::size_t count) {
     std::vector<double> copy(elements, elements + (elements != nullptr ? count : 0));
-    return track(host_control::ValueSpec::number(std::move(copy)), "hvCreateDoubleArray");
+    return track(host_control::ValueContent::number(std::move(copy)), "hvCreateDoubleArray");
 }
 
 bool hvIsLogical(hvArray value) {
-    return is_live(value) && value->content.kind == host_control::ValueSpec::Kind::logical;
+    return is_live(value) && value->content.kind == host_control::ValueContent::Kind::logical;
 }
 
 bool hvIsNumeric(hvArray value) {
-    return is_live(value) && value->content.kind == host_control::ValueSpec::Kind::number;
+    return is_live(value) && value->content.kind == host_control::ValueContent::Kind::number;
 }
 
 bool hvIsText(hvArray value) {
-    return is_live(value) && value->content.kind == host_control::ValueSpec::Kind::text;
+    return is_live(value) && value->content.kind == host_control::ValueContent::Kind::text;
 }
 
 bool hvIsEmpty(hvArray value) { return !is_live(value) || element_count(*value) == 0; }

@@ -87,7 +87,7 @@ void reset_calls() { hx_state() = HxState(); }
 void set_deployed(bool deployed) { hx_state().deployed = deployed; }
 void set_sarv_root(const std::string& root) { hx_state().sarv_root = root; }
 void set_quillon_root(const std::string& root) { hx_state().quillon_root = root; }
-void set_preference(const ValueSpec& value) { hx_state().preference = value; }
+void set_preference(const ValueContent& value) { hx_state().preference = value; }
 void set_raising_function(const std::string& name) { hx_state().raising_function = name; }
 const std::vector<HostCall>& host_calls() { return hx_state().calls; }
 const std::vector<HostMessage>& errors() { return hx_state().errors; }

@@ -10,7 +10,7 @@ struct HxState {
     bool deployed = false;
     std::string sarv_root = "/opt/sarv";
     std::string quillon_root = "/opt/quillon";
-    host_control::ValueSpec preference = host_control::ValueSpec::logical({1});
+    host_control::ValueContent preference = host_control::ValueContent::logical({1});
     std::string raising_function;
     std::vector<host_control::HostCall> calls;
     std::vector<host_control::HostMessage> errors;

@@ -43,7 +43,7 @@ protected:
         EXPECT_EQ(hc::live_blocks(), 0u);
     }
 
-    static void enable_images(bool on) { hc::set_preference(hc::ValueSpec::logical({static_cast<hvLogical>(on)})); }
+    static void enable_images(bool on) { hc::set_preference(hc::ValueContent::logical({static_cast<hvLogical>(on)})); }
 
     static std::size_t successful_loads() {
         return static_cast<std::size_t>(std::count_if(hc::loads().begin(), hc::loads().end(),

@@ -4,13 +4,13 @@
 
 #include "vrel_fixture.h"
 
-using host_control::ValueSpec;
+using host_control::ValueContent;
 
 namespace {
 
 struct PreferenceCase {
     const char* label;
-    ValueSpec preference;
+    ValueContent preference;
     bool enabled;
 };
 
@@ -30,19 +30,19 @@ TEST_P(PreferenceTest, DecidesAnImagesObject) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, PreferenceTest,
-    ::testing::Values(PreferenceCase{"logical_true", ValueSpec::logical({1}), true},
-                      PreferenceCase{"logical_false", ValueSpec::logical({0}), false},
-                      PreferenceCase{"empty_logical", ValueSpec::logical({}), false},
-                      PreferenceCase{"logical_array_first_true", ValueSpec::logical({1, 0, 0}), true},
-                      PreferenceCase{"logical_array_first_false", ValueSpec::logical({0, 1, 1}), false},
-                      PreferenceCase{"logical_two_is_not_true", ValueSpec::logical({2}), false},
-                      PreferenceCase{"numeric_zero", ValueSpec::number({0.0}), false},
-                      PreferenceCase{"numeric_two", ValueSpec::number({2.0}), true},
-                      PreferenceCase{"numeric_nan", ValueSpec::number({std::nan("")}), true},
-                      PreferenceCase{"numeric_negative", ValueSpec::number({-1.0}), true},
-                      PreferenceCase{"empty_numeric", ValueSpec::number({}), false},
-                      PreferenceCase{"text_true", ValueSpec::string("true"), false},
-                      PreferenceCase{"text_one", ValueSpec::string("1"), false}),
+    ::testing::Values(PreferenceCase{"logical_true", ValueContent::logical({1}), true},
+                      PreferenceCase{"logical_false", ValueContent::logical({0}), false},
+                      PreferenceCase{"empty_logical", ValueContent::logical({}), false},
+                      PreferenceCase{"logical_array_first_true", ValueContent::logical({1, 0, 0}), true},
+                      PreferenceCase{"logical_array_first_false", ValueContent::logical({0, 1, 1}), false},
+                      PreferenceCase{"logical_two_is_not_true", ValueContent::logical({2}), false},
+                      PreferenceCase{"numeric_zero", ValueContent::number({0.0}), false},
+                      PreferenceCase{"numeric_two", ValueContent::number({2.0}), true},
+                      PreferenceCase{"numeric_nan", ValueContent::number({std::nan("")}), true},
+                      PreferenceCase{"numeric_negative", ValueContent::number({-1.0}), true},
+                      PreferenceCase{"empty_numeric", ValueContent::number({}), false},
+                      PreferenceCase{"text_true", ValueContent::string("true"), false},
+                      PreferenceCase{"text_one", ValueContent::string("1"), false}),
     [](const ::testing::TestParamInfo<PreferenceCase>& info) { return std::string(info.param.label); });
 
 class SwitchTest : public VrelTest, public ::testing::WithParamInterface<const char*> {};
@@ -85,7 +85,7 @@ TEST_P(BlocksTest, FollowsTheFeatureAlone) {
     const FeatureCase& c = GetParam();
     host_control::set_feature_enabled("ippNov", c.feature_on);
     if (c.switch_set) setenv("ONAX_VREL_OFF", "", 1);
-    host_control::set_preference(ValueSpec::logical({c.preference_true ? hvLogical{1} : hvLogical{0}}));
+    host_control::set_preference(ValueContent::logical({c.preference_true ? hvLogical{1} : hvLogical{0}}));
     ZkVrel object(BLOCKS_CLIENT);
     EXPECT_EQ(object.getMethodPointer("ippsAdd_32f") != nullptr, c.feature_on);
     EXPECT_EQ(host_control::count_calls("onaxgetpref"), 0u);

@@ -93,7 +93,7 @@ TEST_F(InfoTest, EachCallLooksTheVersionUpAgainAndMakesAFreshString) {
 }
 
 TEST_F(InfoTest, ADisabledObjectSaysSoWithoutALoad) {
-    host_control::set_preference(host_control::ValueSpec::logical({0}));
+    host_control::set_preference(host_control::ValueContent::logical({0}));
     ZkVrel object(IMAGES_CLIENT);
     hvArray info = nullptr;
     EXPECT_FALSE(object.getLibraryInfo(&info));

@@ -30,7 +30,7 @@ TEST_F(VrelTest, AThreadCountBeyondIntIsCapped) {
 }
 
 TEST_F(VrelTest, ADisabledObjectNeverLoadsNorSetsThreads) {
-    host_control::set_preference(host_control::ValueSpec::logical({0}));
+    host_control::set_preference(host_control::ValueContent::logical({0}));
     {
         ZkVrel object(IMAGES_CLIENT);
         EXPECT_EQ(object.getMethodPointer("ippSetNumThreads"), nullptr);

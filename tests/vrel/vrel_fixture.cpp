@@ -21,7 +21,7 @@ void VrelTest::SetUp() {
     root = root_dir.path();
     host_control::set_quillon_root(root);
     host_control::set_sarv_root(root + "/deployed");
-    host_control::set_preference(host_control::ValueSpec::logical({1}));
+    host_control::set_preference(host_control::ValueContent::logical({1}));
     host_control::set_feature_enabled("ippNov", true);
     host_control::set_library_folder(root + "/bin/win64");
     lay_out_library(root);

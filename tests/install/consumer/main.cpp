@@ -15,7 +15,7 @@
 
 int main() {
     host_control::set_quillon_root(HOST_ROOT);
-    host_control::set_preference(host_control::ValueSpec::logical({1}));
+    host_control::set_preference(host_control::ValueContent::logical({1}));
     std::printf("vrel %s\n", vrel_version);
 
     ZkVrel images(IMAGES_CLIENT);
