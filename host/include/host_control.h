@@ -44,6 +44,7 @@ void fail_next_calloc();                               // the next hvCalloc retu
 std::size_t calloc_calls();                            // hvCalloc calls since the last reset
 std::size_t live_blocks();                             // host memory blocks not yet freed
 std::size_t invalid_frees();                           // hvFree calls on blocks that are not live
+void reset_memory();                                   // clears the memory counts and failure setting (live blocks stay)
 
 // ---- host functions, errors and warnings (libhx) ----
 struct HostCall {
@@ -99,6 +100,7 @@ const std::vector<FeatureRegistration>& registrations();  // hsRegisterFeature c
 // Resets every part of the host stand-in.
 inline void reset() {
     reset_values();
+    reset_memory();
     reset_calls();
     reset_loader();
     reset_features();

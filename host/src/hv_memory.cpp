@@ -29,6 +29,12 @@ std::size_t calloc_calls() { return memory().calloc_calls; }
 std::size_t live_blocks() { return memory().live.size(); }
 std::size_t invalid_frees() { return memory().invalid_frees; }
 
+void reset_memory() {
+    memory().calloc_calls = 0;
+    memory().invalid_frees = 0;
+    memory().fail_next = false;
+}
+
 }  // namespace host_control
 
 extern "C" {
