@@ -84,10 +84,8 @@ TEST_F(InstalledLibzomi, TheLibrariesExportTheInterfaceAlone) {
     const ProgramResult shared_symbols =
         shell("nm -D --defined-only " + quote(library.string()) + " | awk '{print $3}' | sort");
     EXPECT_EQ(shared_symbols.out, interface) << shared_symbols.err;
-    // Global symbols of the static archive, the unique ones of the compiler's inline variables
-    // (all in the library's own names) left aside.
     const ProgramResult static_symbols = shell("nm -g --defined-only " + quote(tree->path("lib/libzomi.a")) +
-                                               " | awk '$2 != \"u\" && NF == 3 {print $3}' | sort");
+                                               " | awk 'NF == 3 {print $3}' | sort");
     EXPECT_EQ(static_symbols.out, interface) << static_symbols.err;
 }
 
