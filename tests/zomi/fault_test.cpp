@@ -54,13 +54,19 @@ struct MapFolder {
     }
 };
 
-// Every entry of a folder by name: its kind, with the bytes of a file and the target of a link.
+// A file's size and a digest of its bytes, short enough to show in a failed comparison.
+std::string file_summary(const std::string& bytes) {
+    return "file of " + std::to_string(bytes.size()) + " bytes, digest " + std::to_string(std::hash<std::string>{}(bytes));
+}
+const std::string whole_map_summary = "file of " + std::to_string(picture_bytes) + " bytes";
+
+// Every entry of a folder by name: its kind, with a summary of a file's bytes and the target of a link.
 std::map<std::string, std::string> entries_of(const std::string& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         switch (entry.symlink_status().type()) {
-            case fs::file_type::regular: entries[name] = "file " + read_file(entry.path().string()); break;
+            case fs::file_type::regular: entries[name] = file_summary(read_file(entry.path().string())); break;
             case fs::file_type::symlink: entries[name] = "link to " + fs::read_symlink(entry.path()).string(); break;
             case fs::file_type::fifo: entries[name] = "fifo"; break;
             case fs::file_type::directory: entries[name] = "folder"; break;
@@ -193,8 +199,7 @@ TEST(Faults, FactorMapsNeverReplaceAnInputAndAreCompleteOrUntouched) {
             const std::string name = "m.factor" + std::to_string(number);
             const auto found = after.find(name);
             ASSERT_NE(found, after.end()) << name;
-            EXPECT_EQ(found->second.size(), std::string("file ").size() + picture_bytes) << name;
-            EXPECT_EQ(found->second.rfind("file ", 0), 0u) << name;
+            EXPECT_EQ(found->second.rfind(whole_map_summary + ",", 0), 0u) << name << ": " << found->second;
             expected[name] = found->second;
         }
         EXPECT_EQ(after, expected);
