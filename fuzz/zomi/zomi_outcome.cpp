@@ -87,11 +87,15 @@ std::string check_completed(const ZomiRun& run, const ZomiOutcome& outcome, cons
     const ZomiFolder after = snapshot_zomi_folder(folder);
     std::string prefix;
     if (!effective_prefix(run.arguments, prefix)) return check_unchanged(before, after, {});
-    // The set is complete: each of the five names holds one whole picture.
+    // The set is complete: each of the five names holds one whole picture. A completed run has
+    // two operands, the last two arguments; a map name that is one of them had to be refused.
+    const std::size_t count = run.arguments.size();
     std::vector<std::string> maps;
     const std::string whole_map = "file of " + std::to_string(run.reference.size()) + " bytes,";
     for (const char* name : factor_names) {
         maps.push_back(prefix + "." + name);
+        if (count >= 2 && (maps.back() == run.arguments[count - 1] || maps.back() == run.arguments[count - 2]))
+            return "a completed run wrote a map over its input " + maps.back();
         const auto found = after.find(maps.back());
         if (found == after.end()) return "a completed run left no " + maps.back();
         if (found->second.rfind(whole_map, 0) != 0)
@@ -125,7 +129,7 @@ ZomiFolder snapshot_zomi_folder(const std::string& folder) {
     ZomiFolder entries;
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = fs::relative(it->path(), folder).string();
+        const std::string name = it->path().lexically_relative(folder).string();  // links not resolved
         switch (it->symlink_status().type()) {
             case fs::file_type::regular: {
                 std::ifstream in(it->path(), std::ios::binary);
