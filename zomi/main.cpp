@@ -1,7 +1,9 @@
 // zomi: objective quality score of a coded 8-bit grey picture against its reference.
 #include <array>
+#include <csignal>
 
 #include "factors/compute_factors.h"
+#include "factors/factor_map_names.h"
 #include "planes/raw_image.h"
 #include "score.h"
 #include "settings.h"
@@ -13,9 +15,13 @@ Plane reference_picture = nullptr;
 Plane coded_picture = nullptr;
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails the write that meets it, which reports the file, instead of
+    // ending the process silently.
+    std::signal(SIGXFSZ, SIG_IGN);
     const Operands operands = read_command_line(argc, argv);
     reference_picture = read_image(operands.reference_path, picture_width, picture_height);
     coded_picture = read_image(operands.coded_path, picture_width, picture_height);
+    check_factor_map_names(operands.reference_path, operands.coded_path);
     const std::array<double, 5> factors = compute_factors(reference_picture, coded_picture);
     print_score(assemble_score(factors.data()));
 }

@@ -42,6 +42,7 @@ struct HostModel {
     bool switch_present = false;
     bool preference_true = false;
     bool feature_on = false;
+    std::size_t root_length = 0;  // of the root the images client is given: sarvroot's when deployed
 };
 
 hc::ValueContent take_preference(ByteReader& in, bool& counts_as_true) {
@@ -115,9 +116,13 @@ void take_host_answers(ByteReader& in, HostModel& model) {
     }
     model.switch_present = std::getenv("ONAX_VREL_OFF") != nullptr;
     hc::set_preference(take_preference(in, model.preference_true));
-    hc::set_deployed(in.flag());
-    hc::set_sarv_root(take_root(in));
-    hc::set_quillon_root(take_root(in));
+    const bool deployed = in.flag();
+    const std::string sarv_root = take_root(in);
+    const std::string quillon_root = take_root(in);
+    hc::set_deployed(deployed);
+    hc::set_sarv_root(sarv_root);
+    hc::set_quillon_root(quillon_root);
+    model.root_length = std::strlen((deployed ? sarv_root : quillon_root).c_str());  // the host text ends at a NUL
     model.feature_on = in.flag();
     hc::set_feature_enabled("ippNov", model.feature_on);
     hc::set_thread_count(in.flag() ? in.raw<std::uint64_t>() : static_cast<std::uint64_t>(in.in_range(0, 64)));
@@ -149,6 +154,20 @@ std::string host_balance() {
     if (hc::invalid_destroys() != 0) return "a host value was destroyed that was not alive";
     if (hc::live_blocks() != 0) return "a host memory block was left allocated";
     if (hc::invalid_frees() != 0) return "a host memory block was freed that was not allocated";
+    return {};
+}
+
+// Loads since `first`: each asks for the library's own file, never for a path cut by the
+// 260-character buffer, and a root that does not fit that buffer leads to no load under it.
+std::string check_new_loads(std::size_t first, const HostModel& model) {
+    for (std::size_t i = first; i < hc::loads().size(); ++i) {
+        const std::string& requested = hc::loads()[i].requested;
+        if (requested.size() < library_name.size() ||
+            requested.compare(requested.size() - library_name.size(), library_name.size(), library_name) != 0)
+            return "a load asked for a cut path: " + requested;
+        if (requested != library_name && model.root_length >= ZkVrel::pathCapacity)
+            return "a load under a root too long for the path buffer: " + requested;
+    }
     return {};
 }
 
@@ -267,6 +286,7 @@ std::string check_lookup(Slot& slot, const std::string& name) {
 std::string run_operations(ByteReader& in, std::array<Slot, object_slots>& slots, HostModel& model) {
     const int operations = static_cast<int>(in.in_range(1, max_operations));
     for (int step = 0; step < operations && !in.empty(); ++step) {
+        const std::size_t loads_before = hc::loads().size();
         const std::uint8_t op = in.byte();
         Slot& target = slots[in.byte() % object_slots];
         Slot& source = slots[in.byte() % object_slots];
@@ -317,6 +337,7 @@ std::string run_operations(ByteReader& in, std::array<Slot, object_slots>& slots
                 break;
         }
         if (failure.empty()) failure = host_balance();
+        if (failure.empty()) failure = check_new_loads(loads_before, model);
         if (!failure.empty()) return "operation " + std::to_string(step) + ": " + failure;
     }
     return {};

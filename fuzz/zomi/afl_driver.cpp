@@ -3,12 +3,14 @@
 // main, unchanged, on the decoded command line in a child process, which records its coverage
 // in the same shared map. The driver then judges the run from outside (check_zomi_outcome) and
 // aborts, which AFL++ saves as a crash, when the run is unsound: a signal or sanitizer report, a
-// wrong status, a malformed verdict, a short factor-map file, or a run that does not end.
+// wrong status, a malformed verdict, an incomplete map set, a written input, a map name changed
+// by a failed run, a file left behind, or a run that does not end.
 //
 // The driver runs as a constructor, before the program's main would run on the driver's own
 // command line, and never returns from there; it starts AFL++'s fork server itself.
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -59,8 +61,9 @@ long long now_ms() {
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// Runs the program's main in a child with its standard streams on pipes; collects them and the status.
-ZomiOutcome run_child(std::vector<std::string> arguments, int limit_ms) {
+// Runs the program's main in a child with its standard streams on pipes and the run's file-size
+// limit (0: none); collects the streams and the status.
+ZomiOutcome run_child(std::vector<std::string> arguments, std::size_t file_size_limit, int limit_ms) {
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) finding("no pipe");
     std::fflush(nullptr);
@@ -70,6 +73,10 @@ ZomiOutcome run_child(std::vector<std::string> arguments, int limit_ms) {
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        if (file_size_limit > 0) {
+            const rlimit limit{file_size_limit, file_size_limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+        }
         arguments.insert(arguments.begin(), "zomi");
         std::vector<char*> argv_run;
         for (std::string& a : arguments) argv_run.push_back(a.data());
@@ -135,8 +142,9 @@ __attribute__((constructor)) void run_program_on_fuzz_input(int argc, char** arg
     const char* limit = std::getenv("ZOMI_FUZZ_RUN_LIMIT_MS");
     const int limit_ms = limit != nullptr && std::atoi(limit) > 0 ? std::atoi(limit) : default_run_limit_ms;
 
-    const ZomiOutcome outcome = run_child(run.arguments, limit_ms);
-    const std::string verdict = check_zomi_outcome(run, outcome, run_folder);
+    const ZomiFolder before = snapshot_zomi_folder(run_folder);
+    const ZomiOutcome outcome = run_child(run.arguments, run.file_size_limit, limit_ms);
+    const std::string verdict = check_zomi_outcome(run, outcome, run_folder, before);
     remove_run_folder();
     if (!verdict.empty()) finding(verdict);
     std::_Exit(0);

@@ -1,6 +1,7 @@
 #include "zomi_input.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -18,6 +19,12 @@ std::string expand(const std::string& argument) {
     if (argument == "@D") return zomi_run_names::folder;
     if (argument == "@P") return zomi_run_names::prefix_in_folder;
     if (argument == "@L") return std::string(long_prefix_length, 'p');
+    if (argument == "@M") return zomi_run_names::clash_prefix;
+    if (argument == "@X") return zomi_run_names::clash_map;
+    if (argument == "@H") return zomi_run_names::hard_link_prefix;
+    if (argument == "@S") return zomi_run_names::symbolic_link_prefix;
+    if (argument == "@F") return zomi_run_names::fifo_prefix;
+    if (argument == "@Y") return zomi_run_names::folder_prefix;
     std::string confined = argument;
     for (char& c : confined) {
         if (c == '/' || c == '\n') c = '_';
@@ -37,7 +44,9 @@ bool write_whole_file(const std::string& path, const std::string& bytes) {
 ZomiRun decode_zomi_run(const std::uint8_t* data, std::size_t size) {
     ByteReader in(data, size);
     ZomiRun run;
-    const int count = in.byte() % 16;
+    const std::uint8_t first = in.byte();
+    const int count = first % 16;
+    run.file_size_limit = (first / 16) * zomi_run_limit_step;
     for (int i = 0; i < count; ++i) {
         const std::size_t length = in.byte();
         std::string argument;
@@ -52,8 +61,15 @@ ZomiRun decode_zomi_run(const std::uint8_t* data, std::size_t size) {
 }
 
 bool lay_out_zomi_run(const ZomiRun& run, const std::string& folder) {
-    const std::string inner = folder + "/" + zomi_run_names::folder;
-    if (mkdir(inner.c_str(), 0755) != 0) return false;
-    return write_whole_file(folder + "/" + zomi_run_names::reference, run.reference) &&
-           write_whole_file(folder + "/" + zomi_run_names::coded, run.coded);
+    namespace names = zomi_run_names;
+    const auto in_folder = [&folder](const char* name) { return folder + "/" + name; };
+    return mkdir(in_folder(names::folder).c_str(), 0755) == 0 &&
+           write_whole_file(in_folder(names::reference), run.reference) &&
+           write_whole_file(in_folder(names::coded), run.coded) &&
+           write_whole_file(in_folder(names::clash_map), run.reference) &&
+           link(in_folder(names::reference).c_str(), in_folder(names::hard_link_map).c_str()) == 0 &&
+           write_whole_file(in_folder(names::link_target), "the target of a link at a map name") &&
+           symlink(names::link_target, in_folder(names::symbolic_link_map).c_str()) == 0 &&
+           mkfifo(in_folder(names::fifo_map).c_str(), 0644) == 0 &&
+           mkdir(in_folder(names::folder_map).c_str(), 0755) == 0;
 }

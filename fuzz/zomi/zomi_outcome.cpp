@@ -1,7 +1,9 @@
 #include "zomi_outcome.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -52,24 +54,55 @@ bool effective_prefix(const std::vector<std::string>& arguments, std::string& pr
     return set;
 }
 
-std::string check_completed(const ZomiRun& run, const ZomiOutcome& outcome, const std::string& folder) {
+std::string file_summary(std::size_t size, const std::string& bytes) {
+    return "file of " + std::to_string(size) + " bytes, digest " + std::to_string(std::hash<std::string>{}(bytes));
+}
+
+// The entries of the folder other than `exempt` must be as they were: no input written, no
+// link, FIFO or folder touched, nothing new (no temporary file).
+std::string check_unchanged(const ZomiFolder& before, const ZomiFolder& after, const std::vector<std::string>& exempt) {
+    const auto is_exempt = [&exempt](const std::string& name) {
+        for (const std::string& e : exempt) if (e == name) return true;
+        return false;
+    };
+    for (const auto& [name, summary] : before) {
+        if (is_exempt(name)) continue;
+        const auto found = after.find(name);
+        if (found == after.end()) return name + " is gone";
+        if (found->second != summary) return name + " changed from " + summary + " to " + found->second;
+    }
+    for (const auto& [name, summary] : after) {
+        if (!is_exempt(name) && before.find(name) == before.end()) return "the run left " + name + ": " + summary;
+    }
+    return {};
+}
+
+std::string check_completed(const ZomiRun& run, const ZomiOutcome& outcome, const std::string& folder,
+                            const ZomiFolder& before) {
     static const std::regex score_line(R"(ZOMI = +-?[0-9]+\.[0-9]{8}\n)");
     if (!std::regex_match(outcome.out, score_line)) return "a completed run printed: " + outcome.out;
     for (const std::string& line : lines_of(outcome.err)) {
         if (!is_diagnostic_line(line)) return "a completed run wrote to standard error: " + line;
     }
+    const ZomiFolder after = snapshot_zomi_folder(folder);
     std::string prefix;
-    if (!effective_prefix(run.arguments, prefix)) return {};
+    if (!effective_prefix(run.arguments, prefix)) return check_unchanged(before, after, {});
+    // The set is complete: each of the five names holds one whole picture. A completed run has
+    // two operands, the last two arguments; a map name that is one of them had to be refused.
+    const std::size_t count = run.arguments.size();
+    std::vector<std::string> maps;
+    const std::string whole_map = "file of " + std::to_string(run.reference.size()) + " bytes,";
     for (const char* name : factor_names) {
-        // A uniform map may be left out; a file that is there holds one whole picture.
-        const std::string path = folder + "/" + prefix + "." + name;
-        struct stat entry {};
-        if (stat(path.c_str(), &entry) != 0) continue;
-        if (static_cast<std::size_t>(entry.st_size) != run.reference.size())
-            return path + " holds " + std::to_string(entry.st_size) + " bytes, not a picture of " +
-                   std::to_string(run.reference.size());
+        maps.push_back(prefix + "." + name);
+        if (count >= 2 && (maps.back() == run.arguments[count - 1] || maps.back() == run.arguments[count - 2]))
+            return "a completed run wrote a map over its input " + maps.back();
+        const auto found = after.find(maps.back());
+        if (found == after.end()) return "a completed run left no " + maps.back();
+        if (found->second.rfind(whole_map, 0) != 0)
+            return maps.back() + " is not a whole picture of " + std::to_string(run.reference.size()) + " bytes: " +
+                   found->second;
     }
-    return {};
+    return check_unchanged(before, after, maps);
 }
 
 std::string check_failed(const ZomiOutcome& outcome) {
@@ -91,8 +124,38 @@ std::string check_failed(const ZomiOutcome& outcome) {
 
 }  // namespace
 
-std::string check_zomi_outcome(const ZomiRun& run, const ZomiOutcome& outcome, const std::string& folder) {
-    if (outcome.status == 0) return check_completed(run, outcome, folder);
-    if (outcome.status == failure_status) return check_failed(outcome);
-    return "the run ended with status " + std::to_string(outcome.status) + "\n" + outcome.err;
+ZomiFolder snapshot_zomi_folder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    ZomiFolder entries;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().lexically_relative(folder).string();  // links not resolved
+        switch (it->symlink_status().type()) {
+            case fs::file_type::regular: {
+                std::ifstream in(it->path(), std::ios::binary);
+                const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                entries[name] = file_summary(bytes.size(), bytes);
+                break;
+            }
+            case fs::file_type::symlink: entries[name] = "link to " + fs::read_symlink(it->path()).string(); break;
+            case fs::file_type::fifo: entries[name] = "fifo"; break;
+            case fs::file_type::directory: entries[name] = "folder"; break;
+            default: entries[name] = "other entry"; break;
+        }
+    }
+    return entries;
+}
+
+std::string check_zomi_outcome(const ZomiRun& run, const ZomiOutcome& outcome, const std::string& folder,
+                               const ZomiFolder& before) {
+    std::string verdict;
+    if (outcome.status == 0) {
+        verdict = check_completed(run, outcome, folder, before);
+    } else if (outcome.status == failure_status) {
+        verdict = check_failed(outcome);
+        if (verdict.empty()) verdict = check_unchanged(before, snapshot_zomi_folder(folder), {});
+    } else {
+        verdict = "the run ended with status " + std::to_string(outcome.status) + "\n" + outcome.err;
+    }
+    return verdict;
 }

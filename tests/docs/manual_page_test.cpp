@@ -57,6 +57,7 @@ TEST(ManualPage, DocumentsEveryMessageOfTheProgram) {
         msg::write_error,      msg::no_memory,      msg::fft_failed,         msg::out_of_range,
         msg::name_too_long,    msg::bad_block_size, msg::bad_picture_size,   msg::picture_too_large,
         std::string(msg::standard_output) + ": write error",
+        msg::same_as_input,    msg::not_regular_file,
     };
     for (const std::string& message : messages) {
         EXPECT_TRUE(std::regex_search(page, std::regex(format_pattern(message))))

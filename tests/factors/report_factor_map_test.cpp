@@ -7,6 +7,7 @@
 
 #include "factors/report_factor_map.h"
 #include "plane_fixture.h"
+#include "planes/staged_images.h"
 #include "settings.h"
 #include "support/temp_dir.h"
 
@@ -19,10 +20,12 @@ protected:
         debug_level = 0;
         output_prefix = nullptr;
     }
-    // Runs report_factor_map and returns what it printed on standard error.
+    // Runs report_factor_map, publishes what it staged as the run does once its maps are
+    // complete, and returns what it printed on standard error.
     std::string report(const char* name, OwnedPlane& map) {
         testing::internal::CaptureStderr();
         report_factor_map(name, map.get(), map.width(), map.height());
+        publish_staged_images();
         return testing::internal::GetCapturedStderr();
     }
     TempDir dir;

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -26,17 +27,38 @@ std::string shell_quote(const std::string& word) {
     return quoted;
 }
 
+long long monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // Reads both pipes until both are closed, so that neither child stream can fill up and block.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+// With a time limit, kills the child once it has run that long; its pipes then close.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t child, int time_limit_ms) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
     int open_count = 2;
     char buffer[65536];
+    const long long deadline = monotonic_ms() + time_limit_ms;
+    bool killed = false;
     while (open_count > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int wait_ms = -1;
+        if (time_limit_ms > 0 && !killed) {
+            const long long left = deadline - monotonic_ms();
+            if (left <= 0) {
+                kill(child, SIGKILL);
+                killed = true;
+            } else {
+                wait_ms = static_cast<int>(left);
+            }
+        }
+        const int ready = poll(fds, 2, wait_ms);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("poll failed");
         }
+        if (ready == 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
             ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
@@ -105,7 +127,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     close(err_pipe[1]);
 
     ProgramResult result;
-    drain(out_pipe[0], err_pipe[0], result.out, result.err);
+    drain(out_pipe[0], err_pipe[0], result.out, result.err, child, options.time_limit_ms);
     int wait_status = 0;
     while (waitpid(child, &wait_status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");

@@ -15,6 +15,7 @@ struct RunOptions {
     std::vector<std::string> environment;    // extra NAME=VALUE entries
     std::string stdout_path;                 // non-empty: send standard output to this file instead
     std::vector<std::string> shell_prefix;   // e.g. {"ulimit -v 100000"}: run through /bin/sh with these first
+    int time_limit_ms = 0;                   // > 0: a program still running after this long is killed (SIGKILL)
 };
 
 // Runs `program` with `args` (argv[0] is the program path), waits for it and returns its streams and status.

@@ -1,7 +1,12 @@
-// Faults met while the program runs: memory, full files and devices, unwritable output.
+// Faults met while the program runs: memory, full files and devices, unwritable output, and
+// factor-map names that lead to an input, a link, a FIFO or a folder.
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,51 +15,195 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int failed = 255;
+constexpr std::size_t picture_bytes = 256 * 256;
+// A name that is refused is refused before any factor is computed; a FIFO opened for writing
+// would block the run for ever, which this limit turns into a killed run.
+constexpr int refusal_limit_ms = 1000;
 
-const std::string reference = SAMPLE_DIR "/astronaut.raw";
-const std::string coded = SAMPLE_DIR "/astronaut-q30.raw";
-
-std::string file_size_text(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? std::to_string(info.st_size) : "missing";
-}
+const std::string sample_reference = SAMPLE_DIR "/astronaut.raw";
+const std::string sample_coded = SAMPLE_DIR "/astronaut-q30.raw";
 
 TEST(Faults, AScoreThatCannotBeWrittenIsAnError) {
     RunOptions options;
     options.stdout_path = "/dev/full";
-    const ProgramResult r = run_program(ZOMI_PATH, {reference, coded}, options);
+    const ProgramResult r = run_program(ZOMI_PATH, {sample_reference, sample_coded}, options);
     EXPECT_EQ(r.err, "Error: standard output: write error.\n");
     EXPECT_EQ(r.status, failed);
 }
 
-TEST(Faults, AFactorMapThatCannotBeClosedIsAWriteErrorAndEarlierMapsStay) {
-    // The third map's name leads to a device that takes the open but refuses the data,
-    // which only the close of the buffered file reveals.
+// A folder for one run: copies of the sample pictures, which a faulty run could destroy, and
+// the prefix "m" of the factor maps.
+struct MapFolder {
     TempDir dir;
-    const std::string prefix = dir.file("run");
-    ASSERT_EQ(symlink("/dev/full", (prefix + ".factor3").c_str()), 0);
-    const ProgramResult r = run_program(ZOMI_PATH, {"-f", prefix, reference, coded});
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error: " + prefix + ".factor3: write error.\n");
-    EXPECT_EQ(r.status, failed);
-    EXPECT_EQ(file_size_text(prefix + ".factor1"), "65536");
-    EXPECT_EQ(file_size_text(prefix + ".factor2"), "65536");
-    EXPECT_FALSE(file_exists(prefix + ".factor4"));
+    const std::string reference = dir.file("reference.raw");
+    const std::string coded = dir.file("coded.raw");
+    const std::string prefix = dir.file("m");
+
+    MapFolder() {
+        fs::copy_file(sample_reference, reference);
+        fs::copy_file(sample_coded, coded);
+    }
+    std::string map(int number) const { return prefix + ".factor" + std::to_string(number); }
+    // A completed run with the pictures swapped, whose five maps a later run must keep or replace whole.
+    void earlier_run() const {
+        const ProgramResult r = run_program(ZOMI_PATH, {"-f", prefix, coded, reference});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+};
+
+// A file's size and a digest of its bytes, short enough to show in a failed comparison.
+std::string file_summary(const std::string& bytes) {
+    return "file of " + std::to_string(bytes.size()) + " bytes, digest " + std::to_string(std::hash<std::string>{}(bytes));
+}
+const std::string whole_map_summary = "file of " + std::to_string(picture_bytes) + " bytes";
+
+// Every entry of a folder by name: its kind, with a summary of a file's bytes and the target of a link.
+std::map<std::string, std::string> entries_of(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        switch (entry.symlink_status().type()) {
+            case fs::file_type::regular: entries[name] = file_summary(read_file(entry.path().string())); break;
+            case fs::file_type::symlink: entries[name] = "link to " + fs::read_symlink(entry.path()).string(); break;
+            case fs::file_type::fifo: entries[name] = "fifo"; break;
+            case fs::file_type::directory: entries[name] = "folder"; break;
+            default: entries[name] = "other"; break;
+        }
+    }
+    return entries;
 }
 
-TEST(Faults, AFactorMapCutShortByTheFileSizeLimitIsAWriteError) {
-    TempDir dir;
-    const std::string prefix = dir.file("run");
-    RunOptions options;
-    // 64 blocks of 512 bytes: half of one 256 x 256 map; the signal is ignored so that the
-    // write itself reports the limit.
-    options.shell_prefix = {"trap '' XFSZ", "ulimit -f 64"};
-    const ProgramResult r = run_program(ZOMI_PATH, {"-f", prefix, reference, coded}, options);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error: " + prefix + ".factor1: write error.\n");
-    EXPECT_EQ(r.status, failed);
-    EXPECT_FALSE(file_exists(prefix + ".factor2"));
+// What a case lays out and expects: the command line, and the error line of a refused run
+// (empty: the run completes and the five maps take their names).
+struct PlannedRun {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+struct MapNameCase {
+    const char* what;
+    std::function<PlannedRun(const MapFolder&)> arrange;
+    std::vector<std::string> shell_prefix;
+    int time_limit_ms;
+};
+
+std::string error_line(const std::string& message) { return "Error: " + message + ".\n"; }
+
+std::string same_file_line(const std::string& map, const std::string& input) {
+    return error_line(map + ": same file as the input " + input);
+}
+
+TEST(Faults, FactorMapsNeverReplaceAnInputAndAreCompleteOrUntouched) {
+    const MapNameCase cases[] = {
+        {"a map name that is the reference",
+         [](const MapFolder& f) {
+             fs::rename(f.reference, f.map(1));
+             return PlannedRun{{"-f", f.prefix, f.map(1), f.coded}, same_file_line(f.map(1), f.map(1))};
+         },
+         {}, refusal_limit_ms},
+        {"a map name that is the coded picture",
+         [](const MapFolder& f) {
+             fs::rename(f.coded, f.map(3));
+             return PlannedRun{{"-f", f.prefix, f.reference, f.map(3)}, same_file_line(f.map(3), f.map(3))};
+         },
+         {}, refusal_limit_ms},
+        {"the reference under another spelling of a map name",
+         [](const MapFolder& f) {
+             fs::rename(f.reference, f.map(2));
+             const std::string spelled = f.dir.path() + "/./m.factor2";
+             return PlannedRun{{"-f", f.prefix, spelled, f.coded}, same_file_line(f.map(2), spelled)};
+         },
+         {}, refusal_limit_ms},
+        {"a map name hard-linked to the reference",
+         [](const MapFolder& f) {
+             fs::create_hard_link(f.reference, f.map(3));
+             return PlannedRun{{"-f", f.prefix, f.reference, f.coded}, same_file_line(f.map(3), f.reference)};
+         },
+         {}, refusal_limit_ms},
+        {"a map name hard-linked to the coded picture",
+         [](const MapFolder& f) {
+             fs::create_hard_link(f.coded, f.map(5));
+             return PlannedRun{{"-f", f.prefix, f.reference, f.coded}, same_file_line(f.map(5), f.coded)};
+         },
+         {}, refusal_limit_ms},
+        {"a symbolic link at a map name leading to the reference",
+         [](const MapFolder& f) {
+             fs::create_symlink("reference.raw", f.map(4));
+             return PlannedRun{{"-f", f.prefix, f.reference, f.coded}, same_file_line(f.map(4), f.reference)};
+         },
+         {}, refusal_limit_ms},
+        {"a symbolic link at a map name: the link is replaced, its target kept",
+         [](const MapFolder& f) {
+             write_file(f.dir.file("target.raw"), "the link's target");
+             fs::create_symlink("target.raw", f.map(2));
+             return PlannedRun{{"-f", f.prefix, f.reference, f.coded}, ""};
+         },
+         {}, 0},
+        {"a FIFO at a map name",
+         [](const MapFolder& f) {
+             f.earlier_run();
+             fs::remove(f.map(3));
+             EXPECT_EQ(mkfifo(f.map(3).c_str(), 0644), 0);
+             return PlannedRun{{"-f", f.prefix, f.reference, f.coded}, error_line(f.map(3) + ": not a regular file")};
+         },
+         {}, refusal_limit_ms},
+        {"a folder at a map name",
+         [](const MapFolder& f) {
+             fs::create_directory(f.map(2));
+             return PlannedRun{{"-f", f.prefix, f.reference, f.coded}, error_line(f.map(2) + ": not a regular file")};
+         },
+         {}, refusal_limit_ms},
+        // 64 blocks of 512 bytes: half of one 256 x 256 map. Each map file meets the limit.
+        {"a file-size limit in the middle of a map",
+         [](const MapFolder& f) {
+             f.earlier_run();
+             return PlannedRun{{"-f", f.prefix, f.reference, f.coded}, error_line(f.map(1) + ": write error")};
+         },
+         {"ulimit -f 64"}, 0},
+        // 120 blocks: the limit falls in the last buffered bytes, which reach the file when it is closed.
+        {"a file-size limit in the last bytes of a map",
+         [](const MapFolder& f) {
+             f.earlier_run();
+             return PlannedRun{{"-f", f.prefix, f.reference, f.coded}, error_line(f.map(1) + ": write error")};
+         },
+         {"ulimit -f 120"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MapFolder folder;
+        const PlannedRun planned = c.arrange(folder);
+        const std::map<std::string, std::string> before = entries_of(folder.dir.path());
+
+        RunOptions options;
+        options.shell_prefix = c.shell_prefix;
+        options.time_limit_ms = c.time_limit_ms;
+        const ProgramResult r = run_program(ZOMI_PATH, planned.args, options);
+        const std::map<std::string, std::string> after = entries_of(folder.dir.path());
+
+        if (!planned.err.empty()) {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, planned.err);
+            EXPECT_EQ(r.status, failed);
+            // Inputs, earlier maps, links, FIFOs and folders as they were; no cut or temporary file.
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        // Each map name now holds a whole map of its own; every other entry is as it was.
+        std::map<std::string, std::string> expected = before;
+        for (int number = 1; number <= 5; ++number) {
+            const std::string name = "m.factor" + std::to_string(number);
+            const auto found = after.find(name);
+            ASSERT_NE(found, after.end()) << name;
+            EXPECT_EQ(found->second.rfind(whole_map_summary + ",", 0), 0u) << name << ": " << found->second;
+            expected[name] = found->second;
+        }
+        EXPECT_EQ(after, expected);
+    }
 }
 
 TEST(Faults, MemoryThatCannotBeHadEndsTheRunCleanly) {

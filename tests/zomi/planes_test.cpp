@@ -1,11 +1,15 @@
 // Planes and raw picture files, in process.
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "planes/plane.h"
 #include "planes/raw_image.h"
+#include "planes/staged_images.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -55,6 +59,79 @@ TEST(RawImage, WriteThenReadGivesTheSameBytesAndReplacesTheFile) {
     Plane back = read_image(path.c_str(), width, height);
     EXPECT_EQ(std::memcmp(byte_row(back, 0), byte_row(picture, 0), 15), 0);
     free_plane(back);
+    free_plane(picture);
+}
+
+// Names of the entries of a folder.
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A 4 x 2 picture whose bytes are `first`, `first` + 1, ...
+Plane small_picture(unsigned char first) {
+    Plane picture = alloc_plane(4, 2, 1);
+    for (int i = 0; i < 8; ++i) byte_row(picture, 0)[i] = static_cast<unsigned char>(first + i);
+    return picture;
+}
+
+TEST(StagedImages, NamesKeepWhatTheyHeldUntilTheSetIsPublished) {
+    TempDir dir;
+    const std::string a = dir.file("a"), b = dir.file("b");
+    write_file(a, "earlier");
+    Plane first = small_picture(1), second = small_picture(100);
+    stage_image(first, 4, 2, a.c_str());
+    stage_image(second, 4, 2, b.c_str());
+    EXPECT_EQ(read_file(a), "earlier");
+    EXPECT_FALSE(file_exists(b));
+    EXPECT_EQ(names_in(dir.path()).size(), 3u);  // a and the two staged files
+
+    publish_staged_images();
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(read_file(a), std::string("\x01\x02\x03\x04\x05\x06\x07\x08"));
+    EXPECT_EQ(read_file(b).size(), 8u);
+    EXPECT_EQ(read_file(b)[0], 100);
+    free_plane(first);
+    free_plane(second);
+}
+
+TEST(StagedImages, APublishedFileHasTheModeOfAPlainCreate) {
+    TempDir dir;
+    const mode_t earlier = umask(022);
+    Plane picture = small_picture(0);
+    stage_image(picture, 4, 2, dir.file("p").c_str());
+    publish_staged_images();
+    umask(earlier);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("p").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    free_plane(picture);
+}
+
+TEST(StagedImages, DiscardedFilesNeverAppear) {
+    TempDir dir;
+    Plane picture = small_picture(0);
+    stage_image(picture, 4, 2, dir.file("p").c_str());
+    discard_staged_images();
+    publish_staged_images();
+    EXPECT_TRUE(names_in(dir.path()).empty());
+    free_plane(picture);
+}
+
+TEST(StagedImages, AFatalErrorAfterAStagedFileRemovesIt) {
+    TempDir dir;
+    const std::string a = dir.file("a"), b = dir.file("missing/b");
+    write_file(a, "earlier");
+    Plane picture = small_picture(0);
+    EXPECT_EXIT(
+        {
+            stage_image(picture, 4, 2, a.c_str());
+            stage_image(picture, 4, 2, b.c_str());
+        },
+        testing::ExitedWithCode(255), "^Error: can't open " + b + "\\.\n$");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"a"});
+    EXPECT_EQ(read_file(a), "earlier");
     free_plane(picture);
 }
 

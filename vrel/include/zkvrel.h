@@ -53,7 +53,8 @@ private:
     // True when the host preference "UseVREL" is a true logical or a non-zero number.
     bool ippGetPreferenceSetting() const;
     // Writes the library's path into `path`: the bare name for blocks, under the host root for images.
-    void getLibraryPath(char (&path)[pathCapacity]) const;
+    // False when the root or the normalised path does not fit in `path`: such a path is not loaded.
+    bool getLibraryPath(char (&path)[pathCapacity]) const;
     char libraryFileName[pathCapacity];
     huLibraryHandle libraryHandle;
     bool vrelEnabled;

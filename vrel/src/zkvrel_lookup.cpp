@@ -7,7 +7,8 @@
 void* ZkVrel::getMethodPointer(const char* name) {
     if (libraryHandle == nullptr && vrelEnabled) {
         char path[pathCapacity];
-        getLibraryPath(path);
+        // A path cut by its copy would load whatever lies at the cut name: the object stays Waiting.
+        if (!getLibraryPath(path)) return nullptr;
         auto holders = std::make_unique<std::size_t>(1);  // made first: nothing can fail after the load
         std::int32_t status = 0;
         libraryHandle = huLoadLibrary(path, &status);

@@ -9,11 +9,24 @@
 
 using namespace vrel_detail;
 
-void ZkVrel::getLibraryPath(char (&path)[pathCapacity]) const {
+namespace {
+
+// Copies the host text `value` into `path`, always terminated. False when the text is longer
+// than the buffer holds: the cut copy would name some other file.
+bool copy_whole_text(const HostValue& value, char (&path)[ZkVrel::pathCapacity]) {
+    path[0] = '\0';
+    hvGetString(value.get(), path, ZkVrel::pathCapacity);
+    path[ZkVrel::pathCapacity - 1] = '\0';  // terminated whatever the host left in a full buffer
+    return !(hvIsText(value.get()) && hvGetNumberOfElements(value.get()) >= ZkVrel::pathCapacity);
+}
+
+}  // namespace
+
+bool ZkVrel::getLibraryPath(char (&path)[pathCapacity]) const {
     path[0] = '\0';
     if (client != IMAGES_CLIENT) {
         std::memcpy(path, libraryFileName, pathCapacity);
-        return;
+        return true;
     }
 
     HostValue deployed;
@@ -23,8 +36,8 @@ void ZkVrel::getLibraryPath(char (&path)[pathCapacity]) const {
 
     HostValue root;
     call_host(root, is_deployed ? "sarvroot" : "quillonroot");
-    hvGetString(root.get(), path, pathCapacity);
-    path[pathCapacity - 1] = '\0';  // terminated whatever the host left in a full buffer
+    // Leaving now destroys the root, then the "isdeployed" value: the written order.
+    if (!copy_whole_text(root, path)) return false;
 
     std::string joined = path;
     joined += "/bin/";
@@ -35,12 +48,11 @@ void ZkVrel::getLibraryPath(char (&path)[pathCapacity]) const {
     HostValue argument(hvCreateString(joined.c_str()));
     HostValue normalised;
     call_host(normalised, "fullfile", argument);
-    path[0] = '\0';
-    hvGetString(normalised.get(), path, pathCapacity);
-    path[pathCapacity - 1] = '\0';
+    const bool whole = copy_whole_text(normalised, path);
 
     root.reset();
     deployed.reset();
     normalised.reset();
     argument.reset();
+    return whole;
 }

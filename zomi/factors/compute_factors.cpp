@@ -6,6 +6,7 @@
 #include "factors/distortion_factors.h"
 #include "factors/edge_map.h"
 #include "factors/report_factor_map.h"
+#include "planes/staged_images.h"
 #include "score.h"
 #include "settings.h"
 
@@ -65,6 +66,7 @@ std::array<double, 5> compute_factors(Plane reference, Plane coded) {
     std::array<double, factor_count> factors{};
 
     release_planes();
+    discard_staged_images();   // maps of an earlier call that did not complete are never published
     error_plane = alloc_plane(width, height, double_size);
     factor_map = alloc_plane(width, height, double_size);
 
@@ -86,6 +88,7 @@ std::array<double, 5> compute_factors(Plane reference, Plane coded) {
     clear_plane(factor_map, width, height);
     factors[4] = edge_error_factor(reference, error_plane, edge_map, factor_map, width, height);
     report_factor(5, factors[4], width, height);
+    publish_staged_images();   // the five maps take their names together, once all are complete
 
     return factors;
 }

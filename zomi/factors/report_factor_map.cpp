@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "messages.h"
-#include "planes/raw_image.h"
+#include "planes/staged_images.h"
 #include "settings.h"
 
 namespace {
@@ -72,6 +72,6 @@ void report_factor_map(const char* name, Plane map, int width, int height) {
     }
 
     Plane picture = stretch_factor_map(map, width, height, range);
-    write_image(picture, width, height, file_name);
+    stage_image(picture, width, height, file_name);
     free_plane(picture);
 }

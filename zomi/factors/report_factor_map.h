@@ -17,5 +17,6 @@ MapRange factor_map_range(Plane map, int width, int height);
 Plane stretch_factor_map(Plane map, int width, int height, MapRange range);
 
 // With debug_level above 1 prints "NAME: [min,max]"; with output_prefix set writes the stretched
-// map to "PREFIX.NAME", fatal if that name does not fit in the file-name buffer. Only reads the map.
+// map to a temporary file that publish_staged_images() renames to "PREFIX.NAME", fatal if that
+// name does not fit in the file-name buffer. Only reads the map.
 void report_factor_map(const char* name, Plane map, int width, int height);

@@ -41,13 +41,17 @@ Plane read_image(const char* path, int width, int height) {
     return picture;
 }
 
+void write_image_file(std::FILE* file, Plane plane, int width, int height, const char* name) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width);
+    for (int i = 0; i < height; ++i) {
+        if (std::fwrite(byte_row(plane, i), 1, row_bytes, file) < row_bytes) fatal(msg::write_error, name);
+    }
+    // Buffered bytes reach the file only when it is closed: a failed close is a failed write.
+    if (std::fclose(file) != 0) fatal(msg::write_error, name);
+}
+
 void write_image(Plane plane, int width, int height, const char* path) {
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) fatal(msg::cant_open, path);
-    const std::size_t row_bytes = static_cast<std::size_t>(width);
-    for (int i = 0; i < height; ++i) {
-        if (std::fwrite(byte_row(plane, i), 1, row_bytes, file) < row_bytes) fatal(msg::write_error, path);
-    }
-    // Buffered bytes reach the file only when it is closed: a failed close is a failed write.
-    if (std::fclose(file) != 0) fatal(msg::write_error, path);
+    write_image_file(file, plane, width, height, path);
 }

@@ -1,0 +1,22 @@
+#include "factors/factor_map_names.h"
+
+#include <string>
+
+#include "planes/staged_images.h"
+#include "settings.h"
+
+namespace {
+
+constexpr int factor_count = 5;
+
+}  // namespace
+
+void check_factor_map_names(const char* reference_path, const char* coded_path) {
+    if (output_prefix == nullptr) return;
+    for (int number = 1; number <= factor_count; ++number) {
+        // The name report_factor_map gives the map ("%s.%s" with the prefix and "factorN").
+        const std::string name = std::string(output_prefix) + ".factor" + std::to_string(number);
+        check_output_name(name.c_str(), reference_path);
+        check_output_name(name.c_str(), coded_path);
+    }
+}
