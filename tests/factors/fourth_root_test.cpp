@@ -43,26 +43,15 @@ protected:
     }
 };
 
-// Under the sanitizers every access is checked and the runs take several times as long: there the
-// random sets are a tenth of their size (10^6 values instead of 10^7).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long random_scale = 1;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long random_scale = 1;
-#else
-constexpr long random_scale = 10;
-#endif
-#else
-constexpr long random_scale = 10;
-#endif
+// The random sets hold 10^7 values in all (about a second, a few under the sanitizers).
+constexpr size_t random_scale = 10;
 
 // Log-uniform over 2^-60 to 2^40, which holds the covariances of pictures (error values from
 // about 10^-6 to 10^4), with both signs: factor 4 passes |cov|.
 TEST_F(FourthRootTest, EqualsPowOverTheRangeOfPictures) {
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> exponent(-60.0, 40.0);
-    std::vector<double> values(static_cast<size_t>(random_scale) * 600'000 + 3);   // not a multiple of 4
+    std::vector<double> values(random_scale * 600'000 + 3);   // not a multiple of 4
     for (double& v : values) v = ((random() & 1) ? -1.0 : 1.0) * std::exp2(exponent(random));
     EXPECT_TRUE(roots_match_pow(values));
 }
@@ -72,7 +61,7 @@ TEST_F(FourthRootTest, EqualsPowOverTheRangeOfPictures) {
 TEST_F(FourthRootTest, EqualsPowOverEveryExponent) {
     std::mt19937_64 random(12);
     std::uniform_int_distribution<int> exponent(-1074, 1023);
-    std::vector<double> values(static_cast<size_t>(random_scale) * 300'000 + 1);
+    std::vector<double> values(random_scale * 300'000 + 1);
     for (double& v : values) v = std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52, exponent(random));
     EXPECT_TRUE(roots_match_pow(values));
     for (double& v : values) v = std::bit_cast<double>(random());
@@ -84,7 +73,7 @@ TEST_F(FourthRootTest, EqualsPowOverEveryExponent) {
 TEST_F(FourthRootTest, EqualsPowAtTheExtremes) {
     std::mt19937_64 random(13);
     std::uniform_int_distribution<int> exponent(950, 1023);
-    std::vector<double> values(static_cast<size_t>(random_scale) * 100'000);
+    std::vector<double> values(random_scale * 100'000);
     for (double& v : values) {
         const double fraction = 1.0 + static_cast<double>(random() >> 12) * 0x1p-52;
         v = std::ldexp(fraction, (random() & 1) ? exponent(random) : -exponent(random) - 51);
