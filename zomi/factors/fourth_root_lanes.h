@@ -18,8 +18,9 @@
 
 namespace {
 
-// The values whose root the registers give; the others (zero, subnormals, the far ends, infinities,
-// NaN) keep every intermediate below normal and finite. Zero's root is 0; the rest go to std::pow.
+// The values whose root the registers give: inside, every intermediate is finite and only the
+// smallest terms of the residual can be subnormal (see below). Outside lie zero, whose root is 0,
+// and the values that go to std::pow: subnormals, the far ends, infinities and NaN.
 constexpr double root_range_low = 0x1p-1000;
 constexpr double root_range_high = 0x1p+1000;
 // A lane is safe when the rounding error of its last sum is at most this fraction of an ULP: just
@@ -33,24 +34,26 @@ constexpr int root_lanes = 4;
 // The fourth roots of the four lanes of x (each >= 0, or NaN); `hard` gets all ones in the lanes
 // whose root must be taken from std::pow instead. Zero lanes are not hard: their root is 0.
 //
-// Why a lane that is not hard has pow's bits (u = 2^-53, y* the exact root, ULP = ulp(y)):
+// Why a lane that is not hard has pow's bits (u = 2^-53, y* the exact root, ULP = ulp(y); the
+// processor rounds to nearest and keeps subnormals, as it does unless a program changes that):
 //  - y0 = sqrt(sqrt(x)), two correctly rounded roots: y0 = y* (1 + e0) with |e0| < 1.5 u + u^2,
 //    so y0 is within 2 ULP of y*.
 //  - p + pl = y0^2 and h + hl = p^2 exactly (the fused product's error term), and x - h is exact
 //    (Sterbenz: h lies within a few ULP of x). So x - y0^4 = (x - h) - hl - 2 p pl - pl^2 is what
-//    the residual sums; its terms are below 10 u x, and its four rounded operations lose less than
-//    2^-100 x. Below x = 2^-970 the terms hl and 2 p pl are subnormal and lose up to 2^-1075 more
-//    each, less than 2^-74 x.
+//    the residual sums; its terms are below 10 u x, and its five rounded operations lose less than
+//    2^-100 x. Below x = 2^-970 the smaller terms, their sums and the residual itself can be
+//    subnormal, each operation losing up to 2^-1075 more: in all less than 2^-72 x.
 //  - step = residual / (4 p y0) is the Newton step for y^4 = x. Left out: its second-order term,
 //    3/32 (x / y0^4 - 1)^2 y0 < 3.5 u^2 y*, and the relative error 3 u of p for y0^2 and of the
 //    rounded product and quotient, < 5 u^2 y*. So y0 + step, as a real sum, lies within 2^-101 y*
-//    of y*, under 2^-48 ULP (under 2^-22 ULP in the subnormal case above).
+//    of y*, under 2^-48 ULP (an error 2^-72 x of the residual moves it by 2^-74 y*, under
+//    2^-21 ULP, in the subnormal case above).
 //  - y = y0 + step rounded, and its rounding error e = step - (y - y0) is exact (Fast2Sum,
-//    |step| < y0). Hence |y* - y| <= |e| + 2^-22 ULP.
+//    |step| < y0). Hence |y* - y| <= |e| + 2^-21 ULP.
 //  - Where |e| <= (983 / 2048) ULP, |y* - y| < 0.48 ULP and every other double lies more than
 //    0.52 ULP from y*, unless y is a power of two (the doubles below it are half an ULP apart).
-//    The C library's pow is documented to err by less than 0.52 ULP in round-to-nearest, so
-//    pow(x, 0.25) must be y itself. The other lanes (|e| larger, y a power of two, x outside the
+//    The C library's pow (GNU libc's) is documented to err by less than 0.52 ULP in
+//    round-to-nearest, so pow(x, 0.25) must be y itself. The other lanes (|e| larger, y a power of two, x outside the
 //    range) are hard.
 FOURTH_ROOT_TARGET inline __m256d fourth_root_lanes(__m256d x, __m256d& hard) {
     const __m256d all_ones = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
