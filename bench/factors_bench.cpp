@@ -1,7 +1,8 @@
 // Speed of every stage of a run at 256 x 256, 1024 x 1024 and 4096 x 4096: reading the two
 // pictures, each factor, each weighting filter, the edge map and the whole factor sequence.
-// Factor 4 is timed along every dispatch path beside the floor it cannot go below: its twelve
-// calls of pow per pixel alone, on the very arguments factor 4 gives them.
+// Factor 4 is timed along every dispatch path, those with std::pow beside the one with the fast
+// fourth root, and beside the cost of its twelve calls of pow per pixel alone, on the very
+// arguments factor 4 gives them; the fourth root alone is timed per value, fast and by std::pow.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "factors/compute_factors.h"
 #include "factors/distortion_factors.h"
 #include "factors/edge_map.h"
+#include "factors/fourth_root.h"
 #include "factors/luminance.h"
 #include "factors/weighting_filters.h"
 #include "planes/plane.h"
@@ -175,7 +177,8 @@ void BM_Factor3(benchmark::State& state) {
 }
 BENCHMARK(BM_Factor3)->Apply(sizes);
 
-// Factor 4 along path range(1) (0 plain, 1 sse2, 2 avx2); skipped where the processor lacks it.
+// Factor 4 along path range(1) (0 plain, 1 sse2, 2 avx2, all with std::pow; 3 avx2_fma, with the
+// fast fourth root); skipped where the processor lacks it.
 void BM_Factor4(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const auto path = static_cast<CorrelationPath>(state.range(1));
@@ -194,28 +197,36 @@ void BM_Factor4(benchmark::State& state) {
 }
 BENCHMARK(BM_Factor4)
     ->ArgNames({"n", "path"})
-    ->Args({256, 0})->Args({256, 1})->Args({256, 2})
-    ->Args({1024, 0})->Args({1024, 1})->Args({1024, 2})
-    ->Args({4096, 1})->Args({4096, 2})
+    ->Args({256, 0})->Args({256, 1})->Args({256, 2})->Args({256, 3})
+    ->Args({1024, 0})->Args({1024, 1})->Args({1024, 2})->Args({1024, 3})
+    ->Args({4096, 1})->Args({4096, 2})->Args({4096, 3})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of factor 4: its twelve guarded_pow(|cov|, 0.25) calls per pixel, summed per pixel in
 // lag order as factor 4 does, on the arguments of the error plane's pixels (computed beforehand).
 // Up to 1024 x 1024 that is every pixel; at 4096 x 4096 a band of 256 rows in the middle (the
 // arguments of all rows would take 1.6 GB); the per-pixel time is what compares.
-void BM_Factor4PowFloor(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+// The covariances of factor 4 (twelve per pixel, in lag order) on `band` rows in the middle of the
+// n x n error plane.
+std::vector<double> lag_covariances(int n, int band) {
     Inputs& in = inputs(n);
-    const int band = n <= 1024 ? n : 256;
     const int first_row = (n - band) / 2;
     static const int lag_list[covariance_lags][2] = {{-2, 1}, {-2, 2}, {-1, 1}, {-1, 2}, {0, 1}, {0, 2},
                                                      {1, 0},  {1, 1},  {1, 2},  {2, 0},  {2, 1}, {2, 2}};
-    std::vector<double> arguments;
-    arguments.reserve(static_cast<size_t>(band) * n * covariance_lags);
+    std::vector<double> covariances;
+    covariances.reserve(static_cast<size_t>(band) * n * covariance_lags);
     for (int r = first_row; r < first_row + band; ++r)
         for (int c = 0; c < n; ++c)
             for (const auto& lag : lag_list)
-                arguments.push_back(std::fabs(lag_covariance(lag_sums(in.error, n, n, r, c, lag[0], lag[1]))));
+                covariances.push_back(lag_covariance(lag_sums(in.error, n, n, r, c, lag[0], lag[1])));
+    return covariances;
+}
+
+void BM_Factor4PowFloor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int band = n <= 1024 ? n : 256;
+    std::vector<double> arguments = lag_covariances(n, band);
+    for (double& argument : arguments) argument = std::fabs(argument);
     std::vector<double> totals(static_cast<size_t>(band) * n);
     for (auto _ : state) {
         const double* argument = arguments.data();
@@ -230,6 +241,34 @@ void BM_Factor4PowFloor(benchmark::State& state) {
     count_pixels(state, double(band) * n);
 }
 BENCHMARK(BM_Factor4PowFloor)->Apply(sizes);
+
+// The fourth root alone, guarded_pow(|cov|, 0.25), per value: by std::pow (range(0) = 0) or by the
+// fast root (1), hard values included, on factor 4's covariances of 32 rows in the middle of the
+// 256 x 256 error (98304 values; inputs and roots stay in the core's cache).
+void BM_FourthRoot(benchmark::State& state) {
+    const bool fast = state.range(0) == 1;
+    if (fast && !fast_fourth_root_available()) {
+        state.SkipWithError("no AVX2 with FMA on this processor");
+        return;
+    }
+    const std::vector<double> covariances = lag_covariances(sample_side, 32);
+    const long count = static_cast<long>(covariances.size());
+    std::vector<double> roots(covariances.size());
+    long hard = 0;
+    for (auto _ : state) {
+        if (fast) {
+            hard = fast_fourth_roots(covariances.data(), roots.data(), count);
+        } else {
+            for (long k = 0; k < count; ++k) roots[k] = guarded_pow(std::fabs(covariances[k]), covariance_exponent);
+        }
+        benchmark::DoNotOptimize(roots.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_value"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (fast) state.counters["hard_fraction"] = double(hard) / double(count);
+}
+BENCHMARK(BM_FourthRoot)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Factor5(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -57,7 +57,7 @@ void pair_of(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-    for (const int n : {256, 512, 1024, 2048, 4096, 255, 257, 1000}) b->Args({n, n});
+    for (const int n : {256, 512, 1024, 2048, 4096, 255, 257, 1000, 1021, 2039}) b->Args({n, n});
     b->Unit(benchmark::kMillisecond);
 }
 

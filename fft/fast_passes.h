@@ -144,32 +144,24 @@ struct FastPasses {
 
     // ---------------------------------------------------------------- general odd factor
 
-    // Bytes of temporaries for one run of the general butterfly, and the longest run.
-    static constexpr std::size_t general_budget_bytes = 256 * 1024;
-    static constexpr Pos general_run_limit = 64;
-
-    static Pos general_run(int f) { return run_loops::general_run_length<T>(f, general_budget_bytes, general_run_limit); }
-
     // Elements of run_temp that the general factors of the current list need.
     static std::size_t general_temp_need(int factor_count) {
         std::size_t need = 0;
         for (int j = 1; j <= factor_count; ++j) {
             const int f = State::f(j);
             if (f == 2 || f == 3 || f == 4 || f == 5) continue;
-            need = std::max(need, run_loops::general_temp_elements(f, general_run(f)));
+            need = std::max(need, run_loops::general_temp_elements<T>(f));
         }
         return need;
     }
 
+    // Within each block the first cur_span positions are independent butterflies: one run.
     static bool passg(State& s, int f) {
         if (!PlainPasses<T>::prepare_table(s, f)) return false;
-        const Pos run = general_run(f);
         for (Pos b = 0; b < s.extent; b += s.outer_span) {
-            for (Pos x = b; x < b + s.cur_span; x += run) {
-                const Pos count = std::min(run, b + s.cur_span - x);
-                run_loops::butterfly_general_run(count, s.real + x, s.imag + x, s.cur_span, f, s.cos_table,
-                                                 s.sin_table, s.run_temp);
-            }
+            const run_loops::GeneralRun<T> run{s.cur_span, s.real + b, s.imag + b, s.cur_span, f,
+                                               s.cos_table, s.sin_table, s.run_temp};
+            run_loops::butterfly_general_run(run);
         }
         return true;
     }

@@ -18,8 +18,10 @@
 // of the slower dimensions covers whole cache lines. Fewer columns cost more than a tile that
 // outgrows the second-level cache: with 8 columns of 4096 doubles (a tile that just fits a
 // 512 KiB cache) both dimensions of a 4096 x 4096 array ran more than twice as slow as with 16,
-// the row pieces of the second dimension being single cache lines 32 KiB apart.
-inline constexpr Pos tile_width_limit = 16;
+// the row pieces of the second dimension being single cache lines 32 KiB apart; 32 columns
+// (row pieces of four cache lines, a 2 MiB tile) took another sixth off at 4096 x 4096 and a
+// quarter at 1024 x 1024, while 64 were slower again.
+inline constexpr Pos tile_width_limit = 32;
 // Bytes of both parts of one tile at most; longer lines get fewer columns. Lines too long to
 // give a tile two columns run in place.
 inline constexpr std::size_t tile_budget_bytes = 8 * 1024 * 1024;

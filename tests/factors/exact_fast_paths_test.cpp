@@ -1,6 +1,7 @@
 // The fast factor loops against their plain per-pixel versions, bit for bit: factor 4 along every
-// dispatch path on every size from 1 x 1 to 40 x 40 and on large planes, the weight tables of the
-// two filters, the luminance table of factor 2 and the contrast table of factor 5.
+// dispatch path (each one forced: the fast fourth root's and those with std::pow) on every size
+// from 1 x 1 to 40 x 40 and on large planes, the weight tables of the two filters, the luminance
+// table of factor 2 and the contrast table of factor 5.
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "factors/distortion_factors.h"
 #include "factors/edge_map.h"
+#include "factors/fourth_root.h"
 #include "factors/weighting_filters.h"
 #include "plain_references.h"
 #include "plane_fixture.h"
@@ -50,6 +52,7 @@ const char* path_name(CorrelationPath path) {
         case CorrelationPath::plain: return "plain";
         case CorrelationPath::sse2: return "sse2";
         case CorrelationPath::avx2: return "avx2";
+        case CorrelationPath::avx2_fma: return "avx2_fma";
     }
     return "?";
 }
@@ -90,7 +93,10 @@ TEST_P(CorrelationPathTest, EqualsThePlainLoopOnEverySizeUpTo40) {
 
 TEST_P(CorrelationPathTest, EqualsThePlainLoopOnLargePlanes) {
     struct Case { int width, height; double scale; };
-    const Case cases[] = {{256, 256, 40.0}, {1031, 67, 1e6}, {67, 1031, 1e-6}, {513, 257, 3.0}, {300, 199, 255.0}};
+    // The last two reach covariances outside the range of the fast fourth root: subnormal and
+    // beyond 2^1000 (std::pow's roots).
+    const Case cases[] = {{256, 256, 40.0}, {1031, 67, 1e6}, {67, 1031, 1e-6}, {513, 257, 3.0},
+                          {300, 199, 255.0}, {97, 41, 1e-160}, {41, 97, 1e152}};
     for (const Case& c : cases) {
         EXPECT_TRUE(path_matches_plain_loop(GetParam(), c.width, c.height, c.width * 7u + c.height, c.scale));
     }
@@ -102,7 +108,8 @@ TEST_P(CorrelationPathTest, AddsOntoWhatTheMapHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, CorrelationPathTest,
-                         ::testing::Values(CorrelationPath::plain, CorrelationPath::sse2, CorrelationPath::avx2),
+                         ::testing::Values(CorrelationPath::plain, CorrelationPath::sse2, CorrelationPath::avx2,
+                                           CorrelationPath::avx2_fma),
                          [](const auto& info) { return std::string(path_name(info.param)); });
 
 TEST(CorrelationDispatch, WidestPathIsAvailableAndTakenByDefault) {
@@ -111,6 +118,9 @@ TEST(CorrelationDispatch, WidestPathIsAvailableAndTakenByDefault) {
 #if defined(__x86_64__)
     EXPECT_NE(widest, CorrelationPath::plain);
 #endif
+    if (fast_fourth_root_available()) {
+        EXPECT_EQ(widest, CorrelationPath::avx2_fma);
+    }
     OwnedPlane error(45, 30, 8), along(45, 30, 8), by_default(45, 30, 8);
     fill_error(error, 77u, 5.0);
     const double f_along = correlation_factor_along(widest, error.get(), along.get(), 45, 30);

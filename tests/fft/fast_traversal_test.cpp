@@ -24,13 +24,28 @@ int front(const std::vector<int>& lengths, Split<T>& d, int sign, double scaling
     }
 }
 
+// How the imaginary parts of a test input are set.
+enum class Imaginary {
+    random,       // random, like the real parts
+    zero,         // all +0: a real picture's first transform
+    mostly_zero,  // all +0 but for one -0 and one small value, in lines far apart
+};
+
 // Runs both traversals on the same input and compares bits and scratch sizes.
 template <class T>
-void expect_identical(const std::vector<int>& lengths, int sign, std::uint32_t seed) {
+void expect_identical(const std::vector<int>& lengths, int sign, std::uint32_t seed,
+                      Imaginary imaginary = Imaginary::random) {
     std::size_t total = 1;
     for (const int n : lengths) total *= static_cast<std::size_t>(n);
     const std::size_t stride = static_cast<std::size_t>(sign < 0 ? -sign : sign);
-    const Split<T> input = random_split<T>(total * stride, seed);
+    Split<T> input = random_split<T>(total * stride, seed);
+    if (imaginary != Imaginary::random) {
+        for (T& v : input.im) v = T(0);
+        if (imaginary == Imaginary::mostly_zero) {
+            input.im[input.im.size() / 3] = -T(0);
+            input.im[input.im.size() - 1] = T(1e-3);
+        }
+    }
     Split<T> fast = input, plain = input;
     fftrelease();
     ASSERT_EQ(front(lengths, plain, sign, -1.0, true), 0);
@@ -66,6 +81,21 @@ TYPED_TEST(FastTraversal, LargerLengths) {
     for (const int n : {1000, 1009, 2048, 4096, 49, 539, 720, 1024, 9973}) {
         expect_identical<TypeParam>({n, 3}, 1, 7u);
         expect_identical<TypeParam>({5, n}, -1, 8u);
+    }
+}
+
+// Sides with a large prime factor: the general butterfly over lanes of whole and partial tiles
+// along either dimension, with complex inputs and with real ones (all imaginary parts +0, or
+// nearly so), and a prime beside other factors.
+TYPED_TEST(FastTraversal, PrimeSides) {
+    const std::vector<std::vector<int>> lists = {
+        {257, 257}, {1021, 13}, {13, 1021}, {2039, 9}, {9, 2039}, {3 * 257, 6}, {2, 257, 5},
+    };
+    for (const auto& lengths : lists) {
+        for (const Imaginary imaginary : {Imaginary::random, Imaginary::zero, Imaginary::mostly_zero}) {
+            expect_identical<TypeParam>(lengths, 1, 15u, imaginary);
+            expect_identical<TypeParam>(lengths, -1, 16u, imaginary);
+        }
     }
 }
 

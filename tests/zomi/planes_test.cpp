@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,32 @@ TEST(Plane, NewPlanesAreZeroAndContiguousForBothElementSizes) {
         }
         free_plane(plane);
     }
+}
+
+// Released blocks are reused by later planes: each new plane is zero again and its rows are
+// laid out for its own width, whether it gets a kept block of its size, a larger one or none.
+TEST(Plane, PlanesMadeAfterReleasesAreZeroWhateverBlockTheyReuse) {
+    struct Shape { int width, height, element_size; };
+    const Shape shapes[] = {{300, 200, 8}, {300, 200, 8}, {100, 50, 8}, {640, 480, 1}, {301, 200, 8}, {7, 3, 1}};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Plane> made;
+        for (const Shape s : shapes) {
+            Plane plane = alloc_plane(s.width, s.height, s.element_size);
+            const std::size_t row_bytes = static_cast<std::size_t>(s.width) * s.element_size;
+            auto* block = static_cast<unsigned char*>(plane[0]);
+            for (int i = 0; i < s.height; ++i) ASSERT_EQ(plane[i], block + i * row_bytes) << "row " << i;
+            const std::size_t bytes = row_bytes * s.height;
+            for (std::size_t b = 0; b < bytes; ++b) ASSERT_EQ(block[b], 0) << "round " << round << ", byte " << b;
+            std::memset(block, 0xA5, bytes);  // left dirty for the next plane that reuses it
+            made.push_back(plane);
+            if (made.size() % 2 == 0) {  // release some planes early, out of order
+                free_plane(made[made.size() - 2]);
+                made.erase(made.end() - 2);
+            }
+        }
+        for (Plane plane : made) free_plane(plane);
+    }
+    release_kept_blocks();
 }
 
 TEST(RawImage, RowsAreReadInFileOrder) {

@@ -3,6 +3,7 @@
 
 #include "factors/correlation_rows.h"
 #include "factors/distortion_factors.h"
+#include "factors/fourth_root.h"
 #include "factors/luminance.h"
 
 namespace {
@@ -29,6 +30,9 @@ PathKernels path_kernels(CorrelationPath path) {
 #if defined(__x86_64__)
     if (path == CorrelationPath::sse2) kernels = {correlation_row_sse2, correlation_lanes_sse2, sse2_lanes};
     if (path == CorrelationPath::avx2) kernels = {correlation_row_avx2, correlation_lanes_avx2, avx2_lanes};
+    if (path == CorrelationPath::avx2_fma) {
+        kernels = {correlation_row_avx2_fma, correlation_lanes_avx2_fma, avx2_lanes};
+    }
 #else
     (void)path;
 #endif
@@ -83,6 +87,10 @@ int correlate_border_row(const PathKernels& kernels, Plane error, int width, int
 
 }  // namespace
 
+void pow_lag_terms(const double* covariance, double* terms, int count) {
+    for (int k = 0; k < count; ++k) terms[k] = guarded_pow(std::fabs(covariance[k]), covariance_exponent);
+}
+
 LagSums lag_sums(Plane error, int width, int height, int row, int column, int dy, int dx) {
     const int top = std::max(row - correlation_reach, 0);
     const int bottom = std::min(row + correlation_reach, height - 1);
@@ -129,6 +137,8 @@ bool correlation_path_available(CorrelationPath path) {
             return true;   // part of every x86-64 processor
         case CorrelationPath::avx2:
             return __builtin_cpu_supports("avx2");
+        case CorrelationPath::avx2_fma:
+            return fast_fourth_root_available();
 #endif
         default:
             return false;
@@ -136,7 +146,7 @@ bool correlation_path_available(CorrelationPath path) {
 }
 
 CorrelationPath widest_correlation_path() {
-    for (CorrelationPath path : {CorrelationPath::avx2, CorrelationPath::sse2}) {
+    for (CorrelationPath path : {CorrelationPath::avx2_fma, CorrelationPath::avx2, CorrelationPath::sse2}) {
         if (correlation_path_available(path)) return path;
     }
     return CorrelationPath::plain;

@@ -3,19 +3,18 @@
 //   V, lanes, lane_bytes  the register type, its doubles and its bytes;
 //   LANE_TARGET           the target attribute its functions are compiled for (or nothing);
 //   vzero, vload, vstoreu, vstore, vset1, vadd, vsub, vmul, vdiv, lane_values
-//                         the register operations, each the plain IEEE operation per lane.
+//                         the register operations, each the plain IEEE operation per lane;
+//   lag_terms(covariance, terms, count)
+//                         terms[k] = guarded_pow(|covariance[k]|, 0.25) for k < count, a
+//                         multiple of lanes (by std::pow, or by a root with the same bits).
 // Everything here has internal linkage, so each instruction set gets its own copy.
 #pragma once
 
-#include <cmath>
-
 #include "factors/correlation_rows.h"
-#include "factors/luminance.h"
 
 namespace {
 
 constexpr int window = 2 * correlation_reach + 1;
-constexpr double covariance_exponent = 0.25;
 
 // Running sums of one lag that several lags share: the x of the lags (dy, dx) with dy >= 0 are
 // the same columns from the same first row, so the sum over fewer rows is a prefix of the sum
@@ -86,6 +85,7 @@ LANE_TARGET void correlate_group(const double* const rows[window], int c, double
     // (0,1), (0,2), (1,0), (1,1), (1,2), (2,0), (2,1), (2,2). The lags that record a chain
     // come before those that borrow from it.
     alignas(lane_bytes) double covariance[correlation_lag_count][width];
+    alignas(lane_bytes) double terms[correlation_lag_count][width];
     Chain<vectors> x_chain, y_chain;
     lag_covariance<vectors, 1, 0, record, own>(rows, c, x_chain, y_chain, covariance[6]);
     lag_covariance<vectors, 2, 0, borrow, own>(rows, c, x_chain, y_chain, covariance[9]);
@@ -99,12 +99,12 @@ LANE_TARGET void correlate_group(const double* const rows[window], int c, double
     lag_covariance<vectors, -1, 2, own, borrow>(rows, c, x_chain, y_chain, covariance[3]);
     lag_covariance<vectors, 1, 2, borrow, own>(rows, c, x_chain, y_chain, covariance[8]);
     lag_covariance<vectors, 2, 2, borrow, own>(rows, c, x_chain, y_chain, covariance[11]);
-    for (int k = 0; k < width; ++k) {
-        double total = map_row[c + k];
-        for (int lag = 0; lag < correlation_lag_count; ++lag) {
-            total = total + guarded_pow(std::fabs(covariance[lag][k]), covariance_exponent);
-        }
-        map_row[c + k] = total;
+    // All the group's lag terms at once, then added onto M in lag order, in each lane.
+    lag_terms(&covariance[0][0], &terms[0][0], correlation_lag_count * width);
+    for (int v = 0; v < vectors; ++v) {
+        V total = vload(map_row + c + v * lanes);
+        for (int lag = 0; lag < correlation_lag_count; ++lag) total = vadd(total, vload(&terms[lag][v * lanes]));
+        vstoreu(map_row + c + v * lanes, total);
     }
 }
 
@@ -141,11 +141,11 @@ LANE_TARGET void correlation_lanes_in_lanes(const double* origin, long lane_stri
         const V centred = vsub(sum_xy, vdiv(vmul(sum_x, sum_y), vset1(count)));
         vstore(covariance[lag], vdiv(centred, vset1(count - 1.0)));
     }
+    alignas(lane_bytes) double lag_term[correlation_lag_count][lanes];
+    lag_terms(&covariance[0][0], &lag_term[0][0], correlation_lag_count * lanes);
     for (int k = 0; k < lanes; ++k) {
         double total = *terms[k];
-        for (int lag = 0; lag < correlation_lag_count; ++lag) {
-            total = total + guarded_pow(std::fabs(covariance[lag][k]), covariance_exponent);
-        }
+        for (int lag = 0; lag < correlation_lag_count; ++lag) total = total + lag_term[lag][k];
         *terms[k] = total;
     }
 }

@@ -29,13 +29,17 @@ struct ClippedWindow {
 inline constexpr int sse2_lanes = 2;
 inline constexpr int avx2_lanes = 4;
 
+// terms[k] = guarded_pow(|covariance[k]|, 0.25) for k < count: one std::pow call per lag term.
+void pow_lag_terms(const double* covariance, double* terms, int count);
+
 #if defined(__x86_64__)
 // For an inner row (2 <= row <= height - 3) adds the twelve lag terms onto map_row[c] for the
 // columns c = 2, 3, ... in groups of two (SSE2), as long as a whole group lies at or before
 // column width - 3. Returns the first column it left to the per-pixel path.
 int correlation_row_sse2(Plane error, int width, int row, double* map_row);
 
-// The same with groups of four (AVX2); only to be called where the processor has AVX2.
+// The same with groups of four (AVX2), std::pow for the lag terms; only to be called where the
+// processor has AVX2.
 int correlation_row_avx2(Plane error, int width, int row, double* map_row);
 
 // For two pixels whose windows have the same clipped shape, lane k's pixel at
@@ -48,4 +52,10 @@ void correlation_lanes_sse2(const double* origin, long lane_stride, long row_str
 // The same for four pixels (AVX2); only to be called where the processor has AVX2.
 void correlation_lanes_avx2(const double* origin, long lane_stride, long row_stride, const ClippedWindow& window_shape,
                             double* const terms[]);
+
+// correlation_row_avx2 and correlation_lanes_avx2 with the fast fourth root for the lag terms: the
+// same bits; only to be called where the processor has AVX2 and FMA.
+int correlation_row_avx2_fma(Plane error, int width, int row, double* map_row);
+void correlation_lanes_avx2_fma(const double* origin, long lane_stride, long row_stride,
+                                const ClippedWindow& window_shape, double* const terms[]);
 #endif

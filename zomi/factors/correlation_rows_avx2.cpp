@@ -1,31 +1,17 @@
-// Factor 4 in AVX2 registers: four pixels per register. Only the AVX2 instructions are enabled
-// here (never fused multiply-add); the caller checks the processor before calling.
+// Factor 4 in AVX2 registers: four pixels per register, with std::pow for the lag terms. Only the
+// AVX2 instructions are enabled here (never fused multiply-add); the caller checks the processor
+// before calling.
 #if defined(__x86_64__)
-
-#include <immintrin.h>
 
 #define LANE_TARGET __attribute__((target("avx2")))
 
+#include "factors/correlation_avx2_registers.h"
+#include "factors/correlation_rows.h"
+
 namespace {
 
-using V = __m256d;
-constexpr int lanes = 4;                        // doubles per AVX2 register
-constexpr int lane_bytes = 32;
-
-LANE_TARGET inline V vzero() { return _mm256_setzero_pd(); }
-LANE_TARGET inline V vload(const double* p) { return _mm256_loadu_pd(p); }
-LANE_TARGET inline void vstoreu(double* p, V v) { _mm256_storeu_pd(p, v); }
-LANE_TARGET inline void vstore(double* p, V v) { _mm256_store_pd(p, v); }
-LANE_TARGET inline V vset1(double x) { return _mm256_set1_pd(x); }
-LANE_TARGET inline V vadd(V a, V b) { return _mm256_add_pd(a, b); }
-LANE_TARGET inline V vsub(V a, V b) { return _mm256_sub_pd(a, b); }
-LANE_TARGET inline V vmul(V a, V b) { return _mm256_mul_pd(a, b); }
-LANE_TARGET inline V vdiv(V a, V b) { return _mm256_div_pd(a, b); }
-
-// The values at p, p + stride, ... in the lanes of a register: one load where they are neighbours.
-LANE_TARGET inline V lane_values(const double* p, long stride) {
-    if (stride == 1) return _mm256_loadu_pd(p);
-    return _mm256_set_pd(p[3 * stride], p[2 * stride], p[stride], p[0]);
+inline void lag_terms(const double* covariance, double* terms, int count) {
+    pow_lag_terms(covariance, terms, count);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// Factor 4 in SSE2 registers: two pixels per register, available on every x86-64 processor.
+// Factor 4 in SSE2 registers: two pixels per register, available on every x86-64 processor, with
+// std::pow for the lag terms.
 #if defined(__x86_64__)
 
 #include <emmintrin.h>
+
+#include "factors/correlation_rows.h"
 
 #define LANE_TARGET
 
@@ -25,6 +28,10 @@ inline V vdiv(V a, V b) { return _mm_div_pd(a, b); }
 inline V lane_values(const double* p, long stride) {
     if (stride == 1) return _mm_loadu_pd(p);
     return _mm_set_pd(p[stride], p[0]);
+}
+
+inline void lag_terms(const double* covariance, double* terms, int count) {
+    pow_lag_terms(covariance, terms, count);
 }
 
 }  // namespace

@@ -28,11 +28,33 @@ WeightTable new_weight_table(int width, int height) {
     return table;
 }
 
-// Fills the table with lowpass_weight(u, v, k).
+// Fills the table with lowpass_weight(u, v, k). The weight depends on u * u + v * v alone, so
+// where (v, u) is in the table too it takes the same value, computed once for the two.
 void fill_lowpass_table(const WeightTable& table, double k) {
     for (int v = 0; v < table.v_count; ++v) {
         double* row = double_row(table.weights, v);
-        for (int u = 0; u < table.u_count; ++u) row[u] = lowpass_weight(u, v, k);
+        for (int u = 0; u < table.u_count; ++u) {
+            const bool mirrored = v < table.u_count && u < table.v_count;   // (v, u) is in the table too
+            if (mirrored && u < v) continue;                                 // filled with (v, u)
+            row[u] = lowpass_weight(u, v, k);
+            if (mirrored && u != v) double_row(table.weights, u)[v] = row[u];
+        }
+    }
+}
+
+// Multiplies both parts of row i of the transform by the weights of its frequency pairs: row
+// `weights` of the table, columns j below width / 2 at u = j, the others at u = width - j.
+void weight_row(const double* weights, double* real_row, double* imag_row, int width) {
+    const int half = width / 2;
+    for (int j = 0; j < half; ++j) {
+        const double q = weights[j];
+        real_row[j] = real_row[j] * q;
+        imag_row[j] = imag_row[j] * q;
+    }
+    for (int j = half; j < width; ++j) {
+        const double q = weights[width - j];
+        real_row[j] = real_row[j] * q;
+        imag_row[j] = imag_row[j] * q;
     }
 }
 
@@ -69,14 +91,8 @@ void weight_in_frequency_domain(Plane plane, int width, int height, const FillTa
     const PlaneRelease release_table(table.weights);
     fill_table(table);
     for (int i = 0; i < height; ++i) {
-        const double* weights = double_row(table.weights, frequency_index(i, height));
-        double* real_row = double_row(plane, i);
-        double* imag_row = double_row(imaginary, i);
-        for (int j = 0; j < width; ++j) {
-            const double q = weights[frequency_index(j, width)];
-            real_row[j] = real_row[j] * q;
-            imag_row[j] = imag_row[j] * q;
-        }
+        weight_row(double_row(table.weights, frequency_index(i, height)), double_row(plane, i),
+                   double_row(imaginary, i), width);
     }
 
     const double sample_count = static_cast<double>(width * height);

@@ -7,8 +7,12 @@ using Plane = void**;
 // Makes a zero-filled Plane of height rows by width columns of `element_size` (1 or 8) bytes.
 Plane alloc_plane(int width, int height, int element_size);
 
-// Releases the block, then the row table.
+// Releases the Plane. Its block is kept for a later alloc_plane (at most two blocks are kept,
+// the largest released), so that the planes a run makes one after another reuse mapped memory.
 void free_plane(Plane plane);
+
+// Gives the kept blocks back to the system.
+void release_kept_blocks();
 
 // Row i of a Plane of 1-byte pixels.
 inline unsigned char* byte_row(Plane plane, int i) { return static_cast<unsigned char*>(plane[i]); }

@@ -1,0 +1,96 @@
+// The general odd butterfly over a run of positions, in each register width the machine has,
+// against the plain butterfly applied position by position, bit for bit: runs of every length
+// around the lane-block sizes, factors whose pairs span one and several blocks of pairs,
+// complex inputs and inputs whose imaginary parts are +0 in some lanes only, in all, or all
+// but a -0.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dft_reference.h"
+#include "general_run.h"
+#include "kernel_state.h"
+#include "plain_passes.h"
+
+namespace {
+
+enum class Imaginary { random, zero, zero_in_even_positions, zero_but_negative_zero };
+
+template <class T>
+using Butterfly = void (*)(const run_loops::GeneralRun<T>&);
+
+// The widest path (chosen by the processor) and the 16-byte path every target has.
+template <class T>
+std::vector<Butterfly<T>> paths() {
+    return {static_cast<Butterfly<T>>(&run_loops::butterfly_general_run),
+            static_cast<Butterfly<T>>(&run_loops::butterfly_general_run_base)};
+}
+
+template <class T>
+void expect_run_matches_plain(int f, int count, Imaginary imaginary, int sign, std::uint32_t seed) {
+    const std::size_t elements = static_cast<std::size_t>(f) * static_cast<std::size_t>(count);
+    Split<T> input = random_split<T>(elements, seed);
+    for (std::size_t e = 0; e < elements; ++e) {
+        const bool zero = imaginary == Imaginary::zero || imaginary == Imaginary::zero_but_negative_zero ||
+                          (imaginary == Imaginary::zero_in_even_positions && e % count % 2 == 0);
+        if (zero) input.im[e] = T(0);
+    }
+    if (imaginary == Imaginary::zero_but_negative_zero) input.im[elements / 2] = -T(0);
+
+    // The plain butterfly at each position, with the kernel's own table.
+    std::vector<T> work_re(f), work_im(f), cos_table(f), sin_table(f);
+    KernelState<T> s;
+    s.sign = sign;
+    s.turn = T(2.0) * (sign < 0 ? -Precision<T>::pi : Precision<T>::pi);
+    s.work_limit = f;
+    s.work_re = work_re.data();
+    s.work_im = work_im.data();
+    s.cos_table = cos_table.data();
+    s.sin_table = sin_table.data();
+    ASSERT_TRUE(PlainPasses<T>::prepare_table(s, f));
+    Split<T> plain = input;
+    s.real = plain.re.data();
+    s.imag = plain.im.data();
+    s.cur_span = count;
+    s.outer_span = static_cast<Pos>(f) * count;
+    for (Pos pos = 1; pos <= count; ++pos) PlainPasses<T>::butterfly_general(s, pos, f);
+
+    for (const Butterfly<T> path : paths<T>()) {
+        Split<T> fast = input;
+        std::vector<T> temp(run_loops::general_temp_elements<T>(f));
+        const run_loops::GeneralRun<T> run{count, fast.re.data(), fast.im.data(), count, f,
+                                           cos_table.data(), sin_table.data(), temp.data()};
+        path(run);
+        EXPECT_TRUE(same_bits(fast, plain)) << "factor " << f << ", " << count << " positions, inputs "
+                                            << static_cast<int>(imaginary) << ", sign " << sign;
+    }
+}
+
+template <class T>
+class GeneralRunLanes : public testing::Test {};
+
+using Precisions = testing::Types<double, float>;
+TYPED_TEST_SUITE(GeneralRunLanes, Precisions);
+
+TYPED_TEST(GeneralRunLanes, EveryRunLengthAroundTheLaneBlocks) {
+    for (const int f : {7, 11, 13, 67}) {
+        for (int count = 1; count <= 36; ++count) {
+            expect_run_matches_plain<TypeParam>(f, count, Imaginary::random, 1, 100u + count);
+            expect_run_matches_plain<TypeParam>(f, count, Imaginary::zero, -1, 200u + count);
+        }
+    }
+}
+
+TYPED_TEST(GeneralRunLanes, LargePrimesAndRealInputs) {
+    for (const int f : {257, 1021, 2039}) {
+        for (const int count : {1, 8, 19}) {
+            for (const Imaginary imaginary : {Imaginary::random, Imaginary::zero, Imaginary::zero_in_even_positions,
+                                              Imaginary::zero_but_negative_zero}) {
+                expect_run_matches_plain<TypeParam>(f, count, imaginary, 1, 7u);
+                expect_run_matches_plain<TypeParam>(f, count, imaginary, -1, 8u);
+            }
+        }
+    }
+}
+
+}  // namespace
