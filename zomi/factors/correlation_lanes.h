@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int window = 2 * correlation_reach + 1;
-constexpr double covariance_exponent = 0.25;
 
 // Running sums of one lag that several lags share: the x of the lags (dy, dx) with dy >= 0 are
 // the same columns from the same first row, so the sum over fewer rows is a prefix of the sum
