@@ -3,25 +3,19 @@
 #include <sys/stat.h>
 
 #include <regex>
-#include <sstream>
 #include <vector>
+
+#include "support/exit_status.h"
+#include "support/text_lines.h"
 
 namespace {
 
-constexpr int failure_status = 255;  // exit status -1 as a parent process sees it
 const char* const factor_names[] = {"factor1", "factor2", "factor3", "factor4", "factor5"};
 const char* const usage_text =
     "Usage:zomi [-switch <switch value>] <referenceFile> <codedFile>.\n"
     " switch <switch value> :\n"
     "  -d <debug level>\n  -f <prefix>\n  -b <blocksize>\n  -s <picture size>\n"
     " defaults :\n  blocksize=8\n  picture size=256\n";
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Lines that a run may write to standard error before its end: factor lines, range lines and
 // range warnings, all with finite numbers.
@@ -93,6 +87,6 @@ std::string check_failed(const ZomiOutcome& outcome) {
 
 std::string check_zomi_outcome(const ZomiRun& run, const ZomiOutcome& outcome, const std::string& folder) {
     if (outcome.status == 0) return check_completed(run, outcome, folder);
-    if (outcome.status == failure_status) return check_failed(outcome);
+    if (outcome.status == failed_status) return check_failed(outcome);
     return "the run ended with status " + std::to_string(outcome.status) + "\n" + outcome.err;
 }

@@ -15,17 +15,6 @@ extern char** environ;
 
 namespace {
 
-// Single-quotes a word for /bin/sh.
-std::string shell_quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    quoted += '\'';
-    return quoted;
-}
-
 // Reads both pipes until both are closed, so that neither child stream can fill up and block.
 void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
@@ -52,6 +41,21 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 }
 
 }  // namespace
+
+std::string shell_quote(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+ProgramResult run_shell(const std::string& command, const std::string& working_dir) {
+    RunOptions options;
+    options.working_dir = working_dir;
+    return run_program("/bin/sh", {"-e", "-c", command}, options);
+}
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const RunOptions& options) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int failed = 255;
-
 const std::string reference = SAMPLE_DIR "/astronaut.raw";
 const std::string coded = SAMPLE_DIR "/astronaut-q30.raw";
 
@@ -25,7 +23,7 @@ TEST(Faults, AScoreThatCannotBeWrittenIsAnError) {
     options.stdout_path = "/dev/full";
     const ProgramResult r = run_program(ZOMI_PATH, {reference, coded}, options);
     EXPECT_EQ(r.err, "Error: standard output: write error.\n");
-    EXPECT_EQ(r.status, failed);
+    EXPECT_EQ(r.status, failed_status);
 }
 
 TEST(Faults, AFactorMapThatCannotBeClosedIsAWriteErrorAndEarlierMapsStay) {
@@ -37,7 +35,7 @@ TEST(Faults, AFactorMapThatCannotBeClosedIsAWriteErrorAndEarlierMapsStay) {
     const ProgramResult r = run_program(ZOMI_PATH, {"-f", prefix, reference, coded});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: " + prefix + ".factor3: write error.\n");
-    EXPECT_EQ(r.status, failed);
+    EXPECT_EQ(r.status, failed_status);
     EXPECT_EQ(file_size_text(prefix + ".factor1"), "65536");
     EXPECT_EQ(file_size_text(prefix + ".factor2"), "65536");
     EXPECT_FALSE(file_exists(prefix + ".factor4"));
@@ -53,7 +51,7 @@ TEST(Faults, AFactorMapCutShortByTheFileSizeLimitIsAWriteError) {
     const ProgramResult r = run_program(ZOMI_PATH, {"-f", prefix, reference, coded}, options);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: " + prefix + ".factor1: write error.\n");
-    EXPECT_EQ(r.status, failed);
+    EXPECT_EQ(r.status, failed_status);
     EXPECT_FALSE(file_exists(prefix + ".factor2"));
 }
 
@@ -70,7 +68,7 @@ TEST(Faults, MemoryThatCannotBeHadEndsTheRunCleanly) {
     const ProgramResult r = run_program(ZOMI_PATH, {"-s", "2048", big, big}, options);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: can't allocate memory.\n");
-    EXPECT_EQ(r.status, failed);
+    EXPECT_EQ(r.status, failed_status);
 #endif
 }
 
