@@ -143,6 +143,8 @@ const PinnedCase pinned_cases[] = {
      0xcb973db740731cc2ull, 0x7b45004fa13a90a7ull, 0x4968abc33c656a13ull, 0x580d176437dd6150ull},
     {{12, 5},      2, "interleaved elements, sign +-2",
      0x3e576b40697740cfull, 0xa573b9e94af0d7ecull, 0xecae9c3f96caa5cfull, 0x6a1fc78258910590ull},
+    {{3, 12},      2, "interleaved elements, square stage in runs of several elements",
+     0x14d08cc7b99bf216ull, 0x1e1ea398e15153beull, 0xa72075425e32b8a7ull, 0xd6154e915155fa7full},
     {{1000},       2, "interleaved elements, both reordering stages",
      0x874b9d5f3f3db8afull, 0xc7bd9dd051357423ull, 0x4b42f1adc0017cd4ull, 0xeb997294cbf48ca3ull},
 };
