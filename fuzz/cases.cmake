@@ -7,6 +7,9 @@ set(FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(fuzz_fft_case STATIC ${FUZZ_DIR}/fft/fft_case.cpp ${FUZZ_DIR}/fft/fft_model.cpp)
 target_include_directories(fuzz_fft_case PUBLIC ${FUZZ_DIR}/common ${FUZZ_DIR}/fft)
+# The tests' shared helpers (support/): the direct evaluation of the transform, line splitting
+# and exit statuses, header-only.
+target_include_directories(fuzz_fft_case PRIVATE ${FUZZ_DIR}/../tests)
 target_link_libraries(fuzz_fft_case PUBLIC fft)
 
 if(ZOMI_WITH_VREL)
@@ -22,4 +25,5 @@ endif()
 if(ZOMI_WITH_PROGRAM)
   add_library(fuzz_zomi_case STATIC ${FUZZ_DIR}/zomi/zomi_input.cpp ${FUZZ_DIR}/zomi/zomi_outcome.cpp)
   target_include_directories(fuzz_zomi_case PUBLIC ${FUZZ_DIR}/common ${FUZZ_DIR}/zomi)
+  target_include_directories(fuzz_zomi_case PRIVATE ${FUZZ_DIR}/../tests)
 endif()

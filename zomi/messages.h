@@ -35,4 +35,14 @@ inline constexpr const char bad_block_size[] = "invalid block size %d";
 inline constexpr const char bad_picture_size[] = "invalid picture size %d";
 inline constexpr const char picture_too_large[] = "picture size %d is too large (at most %d)";
 inline constexpr const char standard_output[] = "standard output";
+
+// The table's entries, for what must cover them all (the manual page is checked against it):
+// every message text above, and the texts that are only arguments of a message (the stream
+// that write_error names). A text added above goes into one of the two.
+inline constexpr const char* const every_message[] = {
+    cant_open,    cant_seek,     wrong_size,     read_error,       write_error,       no_memory,
+    fft_failed,   out_of_range,  name_too_long,  bad_block_size,   bad_picture_size,  picture_too_large,
+    same_as_input, not_regular_file,
+};
+inline constexpr const char* const every_argument[] = {standard_output};
 }  // namespace msg

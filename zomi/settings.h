@@ -1,4 +1,13 @@
 // Run settings: written only while the command line is read, read-only afterwards.
+//
+// Their path through a run: main() calls read_command_line(), which sets them from the switches;
+// nothing writes them afterwards. They are read in three places only:
+//   main()               picture_width, picture_height: the size read_image() expects of both files;
+//   compute_factors()    picture_width, picture_height, handed on as the width and height of
+//                        every factor, filter and edge-map call; block_size, handed on to
+//                        blocking_factor(); debug_level > 0 for the factor lines;
+//   report_factor_map()  debug_level > 1 for the range lines; output_prefix for the map files.
+// Every other function gets what it needs as arguments.
 #pragma once
 
 #include <cstdint>

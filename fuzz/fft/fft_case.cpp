@@ -11,6 +11,7 @@
 #include "fft.h"
 #include "fft_internal.h"
 #include "fft_model.h"
+#include "support/direct_dft.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ std::string front_end_case(ByteReader& in) {
     for (const int n : list.lengths) direct_work += list.total_count * n;
     if (direct_work <= max_direct_work) {
         std::vector<long double> want_re = x_re, want_im = x_im;
-        direct_transform(want_re, want_im, list.lengths, sign > 0 ? 1 : -1);
+        direct_dft(want_re, want_im, list.lengths, sign > 0 ? 1 : -1);
         for (std::size_t i = 0; i < want_re.size(); ++i) {
             want_re[i] *= factor;
             want_im[i] *= factor;
@@ -384,7 +385,7 @@ std::string kernel_case(ByteReader& in) {
                     line_re.push_back(x_re[static_cast<std::size_t>(first + j * faster)]);
                     line_im.push_back(x_im[static_cast<std::size_t>(first + j * faster)]);
                 }
-                direct_transform(line_re, line_im, {length}, sign > 0 ? 1 : -1);
+                direct_dft(line_re, line_im, {length}, sign > 0 ? 1 : -1);
                 for (long long j = 0; j < length; ++j) {
                     want_re[static_cast<std::size_t>(first + j * faster)] = line_re[static_cast<std::size_t>(j)];
                     want_im[static_cast<std::size_t>(first + j * faster)] = line_im[static_cast<std::size_t>(j)];

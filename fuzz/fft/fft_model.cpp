@@ -72,36 +72,3 @@ double scaling_divisor(double scaling, long long total_count) {
     if (scaling < 0.0) return static_cast<double>(total_count);
     return scaling;
 }
-
-void direct_transform(std::vector<long double>& re, std::vector<long double>& im, const std::vector<int>& lengths,
-                      int sigma) {
-    const long double two_pi = 6.283185307179586476925286766559L;
-    const std::size_t total = re.size();
-    std::size_t faster = 1;
-    for (const int n : lengths) {
-        const std::size_t length = static_cast<std::size_t>(n);
-        const std::size_t span = faster * length;
-        std::vector<long double> line_re(length), line_im(length);
-        for (std::size_t block = 0; block < total; block += span) {
-            for (std::size_t first = block; first < block + faster; ++first) {
-                for (std::size_t k = 0; k < length; ++k) {
-                    long double sum_re = 0.0L, sum_im = 0.0L;
-                    for (std::size_t j = 0; j < length; ++j) {
-                        const long double angle = sigma * two_pi * static_cast<long double>((j * k) % length) / length;
-                        const long double c = std::cos(angle), s = std::sin(angle);
-                        const std::size_t e = first + j * faster;
-                        sum_re += re[e] * c - im[e] * s;
-                        sum_im += re[e] * s + im[e] * c;
-                    }
-                    line_re[k] = sum_re;
-                    line_im[k] = sum_im;
-                }
-                for (std::size_t k = 0; k < length; ++k) {
-                    re[first + k * faster] = line_re[k];
-                    im[first + k * faster] = line_im[k];
-                }
-            }
-        }
-        faster = span;
-    }
-}

@@ -1,5 +1,6 @@
-// An independent model of what the transform is asked to do: how the dimension list is read,
-// how a length splits into factors, and a direct evaluation of the transform to compare with.
+// An independent model of what the transform is asked to do: how the dimension list is read and
+// how a length splits into factors. The direct evaluation to compare with is the tests' own
+// (tests/support/direct_dft.h).
 #pragma once
 
 #include <cstddef>
@@ -24,8 +25,3 @@ long long prime_factor_sum(int length);
 
 // The divisor that a scaling asks for, or 1.0 when it asks for none.
 double scaling_divisor(double scaling, long long total_count);
-
-// Transforms, in long double and straight from the formula, every line of length lengths[d] of
-// the array (element e at e * stride of re and im) along each dimension d in turn.
-void direct_transform(std::vector<long double>& re, std::vector<long double>& im, const std::vector<int>& lengths,
-                      int sigma);

@@ -5,25 +5,19 @@
 #include <functional>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <vector>
+
+#include "support/exit_status.h"
+#include "support/text_lines.h"
 
 namespace {
 
-constexpr int failure_status = 255;  // exit status -1 as a parent process sees it
 const char* const factor_names[] = {"factor1", "factor2", "factor3", "factor4", "factor5"};
 const char* const usage_text =
     "Usage:zomi [-switch <switch value>] <referenceFile> <codedFile>.\n"
     " switch <switch value> :\n"
     "  -d <debug level>\n  -f <prefix>\n  -b <blocksize>\n  -s <picture size>\n"
     " defaults :\n  blocksize=8\n  picture size=256\n";
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Lines that a run may write to standard error before its end: factor lines, range lines and
 // range warnings, all with finite numbers.
@@ -151,7 +145,7 @@ std::string check_zomi_outcome(const ZomiRun& run, const ZomiOutcome& outcome, c
     std::string verdict;
     if (outcome.status == 0) {
         verdict = check_completed(run, outcome, folder, before);
-    } else if (outcome.status == failure_status) {
+    } else if (outcome.status == failed_status) {
         verdict = check_failed(outcome);
         if (verdict.empty()) verdict = check_unchanged(before, snapshot_zomi_folder(folder), {});
     } else {

@@ -1,13 +1,17 @@
 // The manual page: it must format without a single warning, and it must document every message
-// the program can print and every switch with its default.
+// the program can print (taken from the program's own message table) and every switch with its
+// default.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "messages.h"
 #include "shell.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -50,15 +54,34 @@ TEST(ManualPage, ManShowsItWithoutWarnings) {
     EXPECT_EQ(r.err, "") << "man reports problems";
 }
 
+// The texts defined in the program's message table, read from its source: each line
+// `inline constexpr const char NAME[] = "TEXT";` gives one.
+std::vector<std::string> texts_defined_in_table() {
+    const std::string source = read_file(MESSAGES_HEADER);
+    static const std::regex definition(R"re(inline constexpr const char \w+\[\] = "((?:[^"\\]|\\.)*)";)re");
+    std::vector<std::string> texts;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), definition); it != std::sregex_iterator(); ++it) {
+        texts.push_back((*it)[1].str());
+    }
+    return texts;
+}
+
+// The lists that the test below walks hold every text of the table, each once.
+TEST(ManualPage, MessageListsCoverTheWholeTable) {
+    std::vector<std::string> listed(std::begin(msg::every_message), std::end(msg::every_message));
+    listed.insert(listed.end(), std::begin(msg::every_argument), std::end(msg::every_argument));
+    std::vector<std::string> defined = texts_defined_in_table();
+    ASSERT_FALSE(defined.empty()) << "no message definitions found in " << MESSAGES_HEADER;
+    std::sort(listed.begin(), listed.end());
+    std::sort(defined.begin(), defined.end());
+    EXPECT_EQ(listed, defined);
+}
+
 TEST(ManualPage, DocumentsEveryMessageOfTheProgram) {
     const std::string page = rendered_page();
-    const std::vector<std::string> messages = {
-        msg::cant_open,        msg::cant_seek,      msg::wrong_size,         msg::read_error,
-        msg::write_error,      msg::no_memory,      msg::fft_failed,         msg::out_of_range,
-        msg::name_too_long,    msg::bad_block_size, msg::bad_picture_size,   msg::picture_too_large,
-        std::string(msg::standard_output) + ": write error",
-        msg::same_as_input,    msg::not_regular_file,
-    };
+    std::vector<std::string> messages(std::begin(msg::every_message), std::end(msg::every_message));
+    // The one argument text appears in the page inside its message.
+    messages.push_back(std::string(msg::standard_output) + ": write error");
     for (const std::string& message : messages) {
         EXPECT_TRUE(std::regex_search(page, std::regex(format_pattern(message))))
             << "the manual page does not show the message \"" << message << "\"";

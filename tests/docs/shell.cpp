@@ -5,21 +5,6 @@
 #include <limits>
 #include <stdexcept>
 
-std::string shell_quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
-
-ProgramResult run_shell(const std::string& command, const std::string& working_dir) {
-    RunOptions options;
-    options.working_dir = working_dir;
-    return run_program("/bin/sh", {"-e", "-c", command}, options);
-}
-
 namespace {
 
 constexpr int largest_sample = 255;

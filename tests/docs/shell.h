@@ -1,15 +1,10 @@
-// Running shell command lines and reading the pictures they make, for the documentation tests.
+// Reading the pictures that the documented command lines make, for the documentation tests;
+// the command lines run through run_shell() of the shared support.
 #pragma once
 
 #include <string>
 
 #include "support/run_program.h"
-
-// Single-quotes `word` for /bin/sh.
-std::string shell_quote(const std::string& word);
-
-// Runs `command` with /bin/sh -e in `working_dir` and returns its streams and status.
-ProgramResult run_shell(const std::string& command, const std::string& working_dir = {});
 
 // A grey picture decoded from a file: width x height bytes, row 0 first.
 struct GreyPicture {

@@ -8,10 +8,10 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
-constexpr int failed = 255;   // exit(-1) as the shell sees it
 const std::string sample_dir = SAMPLE_DIR;
 const std::string reference = sample_dir + "/astronaut.raw";
 const std::string coded = sample_dir + "/astronaut-q30.raw";
@@ -19,16 +19,6 @@ const char* const factor_names[] = {"factor1", "factor2", "factor3", "factor4", 
 
 ProgramResult zomi(const std::vector<std::string>& args, const RunOptions& options = {}) {
     return run_program(ZOMI_PATH, args, options);
-}
-
-// The lines of a text, without their newlines.
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
 bool has_nan_or_inf(const std::string& text) {
@@ -144,7 +134,7 @@ TEST(ProgramFactors, PrefixInAMissingFolderFailsBeforeWritingAnything) {
     TempDir dir;
     const std::string prefix = dir.file("missing/maps");
     const ProgramResult run = zomi({"-f", prefix, reference, coded});
-    EXPECT_EQ(run.status, failed);
+    EXPECT_EQ(run.status, failed_status);
     EXPECT_EQ(run.err, "Error: can't open " + prefix + ".factor1.\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -154,7 +144,7 @@ TEST(ProgramFactors, PrefixTooLongForTheFileNameIsFatal) {
     TempDir dir;
     const std::string prefix = dir.path() + "/" + std::string(1100, 'p');
     const ProgramResult run = zomi({"-d", "2", "-f", prefix, reference, coded});
-    EXPECT_EQ(run.status, failed);
+    EXPECT_EQ(run.status, failed_status);
     EXPECT_EQ(run.out, "");
     const std::vector<std::string> lines = lines_of(run.err);
     ASSERT_EQ(lines.size(), 2u) << run.err;

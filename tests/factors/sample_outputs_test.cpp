@@ -10,6 +10,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ std::string debug_output(const SamplePair& pair) {
                                                       sample_dir + "/" + pair.coded + ".raw"});
     EXPECT_EQ(run.status, 0) << run.err;
     return run.err + run.out;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
 }
 
 // Splits a line into its words and its decimal numbers, in order.

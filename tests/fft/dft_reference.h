@@ -30,7 +30,7 @@ Split<To> convert(const Split<From>& from) {
 }
 
 // Transforms every line along each dimension of `lengths` (first fastest) directly from the
-// formula X[k] = sum x[j] exp(sigma 2 pi i j k / n), in long double.
+// formula X[k] = sum x[j] exp(sigma 2 pi i j k / n), in long double (support/direct_dft.h).
 Wide direct_dft(const Wide& input, const std::vector<int>& lengths, int sigma);
 
 // max |a - b| / max |b| over all elements (complex magnitudes).

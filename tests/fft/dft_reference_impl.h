@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 
+#include "support/direct_dft.h"
+
 template <class T>
 Split<T> random_split(std::size_t count, std::uint32_t seed) {
     std::mt19937 generator(seed);
@@ -23,43 +25,7 @@ Split<T> random_split(std::size_t count, std::uint32_t seed) {
 
 inline Wide direct_dft(const Wide& input, const std::vector<int>& lengths, int sigma) {
     Wide data = input;
-    long long faster = 1;
-    for (const int n : lengths) {
-        const long long total = static_cast<long long>(data.size());
-        // Rotation table exp(sigma 2 pi i m / n), m = 0 .. n-1, used with m = j k mod n.
-        std::vector<long double> c(n), s(n);
-        const long double pi = 3.141592653589793238462643383279502884L;
-        for (int m = 0; m < n; ++m) {
-            const long double angle = sigma * 2.0L * pi * m / n;
-            c[m] = std::cos(angle);
-            s[m] = std::sin(angle);
-        }
-        std::vector<long double> line_re(n), line_im(n);
-        for (long long outer = 0; outer < total; outer += faster * n) {
-            for (long long inner = 0; inner < faster; ++inner) {
-                const long long first = outer + inner;
-                for (int k = 0; k < n; ++k) {
-                    long double sr = 0.0L, si = 0.0L;
-                    long long m = 0;
-                    for (int j = 0; j < n; ++j) {
-                        const long double xr = data.re[first + j * faster];
-                        const long double xi = data.im[first + j * faster];
-                        sr += xr * c[m] - xi * s[m];
-                        si += xr * s[m] + xi * c[m];
-                        m += k;
-                        if (m >= n) m -= n;
-                    }
-                    line_re[k] = sr;
-                    line_im[k] = si;
-                }
-                for (int k = 0; k < n; ++k) {
-                    data.re[first + k * faster] = line_re[k];
-                    data.im[first + k * faster] = line_im[k];
-                }
-            }
-        }
-        faster *= n;
-    }
+    direct_dft(data.re, data.im, lengths, sigma);
     return data;
 }
 

@@ -29,24 +29,24 @@ void expect_consumer_worked(const ProgramResult& run) {
 
 // Configures and builds the consumer with CMake against `prefix`; returns the configure or build result.
 ProgramResult build_with_cmake(const std::string& prefix, const std::string& build_dir) {
-    std::string configure = quote(CMAKE_COMMAND) + " -S " + quote(consumer_source) + " -B " + quote(build_dir) +
-                            " -G " + quote(CONSUMER_GENERATOR) + " -DCMAKE_BUILD_TYPE=Release" +
-                            " -DCMAKE_PREFIX_PATH=" + quote(prefix) + " -DCMAKE_CXX_COMPILER=" + quote(CONSUMER_CXX) +
-                            " -DCMAKE_CXX_FLAGS=" + quote(CONSUMER_FLAGS);
-    const ProgramResult configured = shell(configure);
+    std::string configure = shell_quote(CMAKE_COMMAND) + " -S " + shell_quote(consumer_source) + " -B " + shell_quote(build_dir) +
+                            " -G " + shell_quote(CONSUMER_GENERATOR) + " -DCMAKE_BUILD_TYPE=Release" +
+                            " -DCMAKE_PREFIX_PATH=" + shell_quote(prefix) + " -DCMAKE_CXX_COMPILER=" + shell_quote(CONSUMER_CXX) +
+                            " -DCMAKE_CXX_FLAGS=" + shell_quote(CONSUMER_FLAGS);
+    const ProgramResult configured = run_shell(configure);
     if (configured.status != 0) return configured;
-    return shell(quote(CMAKE_COMMAND) + " --build " + quote(build_dir));
+    return run_shell(shell_quote(CMAKE_COMMAND) + " --build " + shell_quote(build_dir));
 }
 
 // Compiles the consumer with the flags pkg-config gives for vrel from `prefix`.
 ProgramResult build_with_pkg_config(const std::string& prefix, const std::string& program) {
-    const std::string pkg_config = "PKG_CONFIG_PATH=" + quote(prefix + "/lib/pkgconfig") + " pkg-config";
+    const std::string pkg_config = "PKG_CONFIG_PATH=" + shell_quote(prefix + "/lib/pkgconfig") + " pkg-config";
     const std::string command =
         "root=$(" + pkg_config + " --variable=hostroot quillon)\n" +
-        "flags=$(" + pkg_config + " --cflags --libs vrel)\n" + quote(CONSUMER_CXX) + " -std=c++20 " +
-        CONSUMER_FLAGS + " " + quote(consumer_source + "/main.cpp") + " -o " + quote(program) +
-        " -DHOST_ROOT=\"\\\"$root\\\"\" $flags -Wl,-rpath," + quote(prefix + "/lib");
-    return shell(command);
+        "flags=$(" + pkg_config + " --cflags --libs vrel)\n" + shell_quote(CONSUMER_CXX) + " -std=c++20 " +
+        CONSUMER_FLAGS + " " + shell_quote(consumer_source + "/main.cpp") + " -o " + shell_quote(program) +
+        " -DHOST_ROOT=\"\\\"$root\\\"\" $flags -Wl,-rpath," + shell_quote(prefix + "/lib");
+    return run_shell(command);
 }
 
 class InstalledVrel : public ::testing::Test {
@@ -87,7 +87,7 @@ TEST_F(InstalledVrel, LibraryCarriesItsVersionAndSoname) {
     EXPECT_EQ(fs::canonical(development_link), fs::canonical(library));
     EXPECT_EQ(fs::canonical(soname_link), fs::canonical(library));
 
-    const ProgramResult dynamic = shell("readelf -d " + quote(library.string()));
+    const ProgramResult dynamic = run_shell("readelf -d " + shell_quote(library.string()));
     ASSERT_EQ(dynamic.status, 0) << dynamic.err;
     EXPECT_NE(dynamic.out.find("Library soname: [" + vrel_soname + "]"), std::string::npos) << dynamic.out;
 }
@@ -100,13 +100,13 @@ TEST_F(InstalledVrel, CMakeConsumerFindsThePackageAndRuns) {
     expect_consumer_worked(run_program(program, {}));
 
     // The program names the library by its soname, so a compatible update replaces it.
-    const ProgramResult dynamic = shell("readelf -d " + quote(program));
+    const ProgramResult dynamic = run_shell("readelf -d " + shell_quote(program));
     EXPECT_NE(dynamic.out.find("Shared library: [" + vrel_soname + "]"), std::string::npos) << dynamic.out;
 }
 
 TEST_F(InstalledVrel, PkgConfigConsumerBuildsAndRuns) {
     const ProgramResult version =
-        shell("PKG_CONFIG_PATH=" + quote(tree->path("lib/pkgconfig")) + " pkg-config --modversion vrel");
+        run_shell("PKG_CONFIG_PATH=" + shell_quote(tree->path("lib/pkgconfig")) + " pkg-config --modversion vrel");
     EXPECT_EQ(version.out, vrel_version + "\n") << version.err;
 
     TempDir work;
@@ -123,8 +123,8 @@ TEST_F(InstalledVrel, PackageRefusesAnIncompatibleVersion) {
     write_file(project + "/CMakeLists.txt",
                "cmake_minimum_required(VERSION 3.25)\nproject(wants_next LANGUAGES NONE)\n"
                "find_package(vrel 99 REQUIRED)\n");
-    const ProgramResult configured = shell(quote(CMAKE_COMMAND) + " -S " + quote(project) + " -B " +
-                                           quote(work.file("build")) + " -DCMAKE_PREFIX_PATH=" + quote(tree->prefix()));
+    const ProgramResult configured = run_shell(shell_quote(CMAKE_COMMAND) + " -S " + shell_quote(project) + " -B " +
+                                           shell_quote(work.file("build")) + " -DCMAKE_PREFIX_PATH=" + shell_quote(tree->prefix()));
     EXPECT_NE(configured.status, 0);
     EXPECT_NE(configured.err.find("vrel"), std::string::npos) << configured.err;
 }
@@ -142,7 +142,7 @@ TEST(InstallVrelComponents, PackagesNameTheHostAsTheirDependency) {
     EXPECT_NE(cmake_build.err.find("quillon"), std::string::npos) << cmake_build.err;
 
     const ProgramResult pkg_config =
-        shell("PKG_CONFIG_PATH=" + quote(tree.path("lib/pkgconfig")) + " pkg-config --cflags --libs vrel");
+        run_shell("PKG_CONFIG_PATH=" + shell_quote(tree.path("lib/pkgconfig")) + " pkg-config --cflags --libs vrel");
     EXPECT_NE(pkg_config.status, 0);
     EXPECT_NE((pkg_config.out + pkg_config.err).find("quillon"), std::string::npos) << pkg_config.err;
 }

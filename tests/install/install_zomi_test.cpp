@@ -34,13 +34,13 @@ TEST(InstallProgram, InstalledProgramRunsLikeTheBuiltOne) {
 TEST(InstallProgram, ManFindsAndShowsTheInstalledPage) {
     InstalledTree tree("zomi");
     ASSERT_EQ(tree.install_result().status, 0) << tree.install_result().err;
-    const std::string manpath = quote(tree.path("share/man"));
+    const std::string manpath = shell_quote(tree.path("share/man"));
 
-    const ProgramResult where = shell("man -M " + manpath + " -w zomi");
+    const ProgramResult where = run_shell("man -M " + manpath + " -w zomi");
     EXPECT_EQ(where.status, 0) << where.err;
     EXPECT_EQ(where.out, tree.path("share/man/man1/zomi.1") + "\n");
 
-    const ProgramResult page = shell("MANWIDTH=80 man -M " + manpath + " --warnings=w zomi");
+    const ProgramResult page = run_shell("MANWIDTH=80 man -M " + manpath + " --warnings=w zomi");
     EXPECT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(page.err, "");
     EXPECT_NE(page.out.find("zomi - objective quality score"), std::string::npos) << page.out.substr(0, 400);

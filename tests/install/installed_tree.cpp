@@ -4,25 +4,10 @@
 #include <filesystem>
 #include <vector>
 
-std::string quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
-
-ProgramResult shell(const std::string& command, const std::string& working_dir) {
-    RunOptions options;
-    options.working_dir = working_dir;
-    return run_program("/bin/sh", {"-e", "-c", command}, options);
-}
-
 InstalledTree::InstalledTree(const std::string& component) {
-    std::string command = quote(CMAKE_COMMAND) + " --install " + quote(BUILD_DIR) + " --prefix " + quote(prefix());
-    if (!component.empty()) command += " --component " + quote(component);
-    install_ = shell(command);
+    std::string command = shell_quote(CMAKE_COMMAND) + " --install " + shell_quote(BUILD_DIR) + " --prefix " + shell_quote(prefix());
+    if (!component.empty()) command += " --component " + shell_quote(component);
+    install_ = run_shell(command);
 }
 
 std::string InstalledTree::listing() const {

@@ -6,12 +6,6 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
-// Single-quotes `word` for /bin/sh.
-std::string quote(const std::string& word);
-
-// Runs `command` with /bin/sh -e in `working_dir` (empty: the test's own) and returns the result.
-ProgramResult shell(const std::string& command, const std::string& working_dir = {});
-
 // A fresh prefix into which `cmake --install` has put this build (one component, or all).
 class InstalledTree {
 public:

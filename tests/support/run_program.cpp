@@ -16,17 +16,6 @@ extern char** environ;
 
 namespace {
 
-// Single-quotes a word for /bin/sh.
-std::string shell_quote(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    quoted += '\'';
-    return quoted;
-}
-
 long long monotonic_ms() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -74,6 +63,21 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err, pid_t chi
 }
 
 }  // namespace
+
+std::string shell_quote(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+ProgramResult run_shell(const std::string& command, const std::string& working_dir) {
+    RunOptions options;
+    options.working_dir = working_dir;
+    return run_program("/bin/sh", {"-e", "-c", command}, options);
+}
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const RunOptions& options) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/exit_status.h"
+
 struct ProgramResult {
     std::string out;   // everything written to standard output
     std::string err;   // everything written to standard error
@@ -21,3 +23,9 @@ struct RunOptions {
 // Runs `program` with `args` (argv[0] is the program path), waits for it and returns its streams and status.
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const RunOptions& options = {});
+
+// Single-quotes `word` for /bin/sh.
+std::string shell_quote(const std::string& word);
+
+// Runs `command` with /bin/sh -e in `working_dir` (empty: the test's own) and returns its streams and status.
+ProgramResult run_shell(const std::string& command, const std::string& working_dir = {});

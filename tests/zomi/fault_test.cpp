@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int failed = 255;
 constexpr std::size_t picture_bytes = 256 * 256;
 // A name that is refused is refused before any factor is computed; a FIFO opened for writing
 // would block the run for ever, which this limit turns into a killed run.
@@ -31,7 +30,7 @@ TEST(Faults, AScoreThatCannotBeWrittenIsAnError) {
     options.stdout_path = "/dev/full";
     const ProgramResult r = run_program(ZOMI_PATH, {sample_reference, sample_coded}, options);
     EXPECT_EQ(r.err, "Error: standard output: write error.\n");
-    EXPECT_EQ(r.status, failed);
+    EXPECT_EQ(r.status, failed_status);
 }
 
 // A folder for one run: copies of the sample pictures, which a faulty run could destroy, and
@@ -186,7 +185,7 @@ TEST(Faults, FactorMapsNeverReplaceAnInputAndAreCompleteOrUntouched) {
         if (!planned.err.empty()) {
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, planned.err);
-            EXPECT_EQ(r.status, failed);
+            EXPECT_EQ(r.status, failed_status);
             // Inputs, earlier maps, links, FIFOs and folders as they were; no cut or temporary file.
             EXPECT_EQ(after, before);
             continue;
@@ -219,7 +218,7 @@ TEST(Faults, MemoryThatCannotBeHadEndsTheRunCleanly) {
     const ProgramResult r = run_program(ZOMI_PATH, {"-s", "2048", big, big}, options);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: can't allocate memory.\n");
-    EXPECT_EQ(r.status, failed);
+    EXPECT_EQ(r.status, failed_status);
 #endif
 }
 

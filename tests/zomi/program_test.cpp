@@ -17,8 +17,6 @@ const std::string usage =
     "  -d <debug level>\n  -f <prefix>\n  -b <blocksize>\n  -s <picture size>\n"
     " defaults :\n  blocksize=8\n  picture size=256\n";
 
-constexpr int failed = 255;  // exit(-1) as the shell sees it
-
 // A folder with small pictures of several sizes and kinds of bad input.
 class ProgramTest : public testing::Test {
 protected:
@@ -49,7 +47,7 @@ void expect_failed_runs(const Case (&cases)[N]) {
         const ProgramResult r = run_program(ZOMI_PATH, c.args);
         EXPECT_EQ(r.out, c.out) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
-        EXPECT_EQ(r.status, failed) << c.what;
+        EXPECT_EQ(r.status, failed_status) << c.what;
     }
 }
 
@@ -116,7 +114,7 @@ TEST_F(ProgramTest, ADirectoryIsRefusedWithAPictureFileMessage) {
     for (const char* size : {"256", "64"}) {
         const ProgramResult r = run_program(ZOMI_PATH, {"-s", size, folder, good()});
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.status, failed);
+        EXPECT_EQ(r.status, failed_status);
         const bool known = r.err == "Error: " + folder + ": can't seek to end of file.\n" ||
                            r.err == "Error: " + folder + ": incorrect number of bytes.\n" ||
                            r.err == "Error: " + folder + ": read error at 0.\n";
@@ -131,7 +129,7 @@ TEST_F(ProgramTest, AnUnreadablePictureCannotBeOpened) {
     chmod(locked.c_str(), 0);
     const ProgramResult r = run_program(ZOMI_PATH, {locked, good()});
     EXPECT_EQ(r.err, "Error: can't open " + locked + ".\n");
-    EXPECT_EQ(r.status, failed);
+    EXPECT_EQ(r.status, failed_status);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// Factor 3: blocking, the error's jumps across the column and row boundaries of the block grid.
 #include <cmath>
 
 #include "factors/distortion_factors.h"

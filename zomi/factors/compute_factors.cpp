@@ -1,3 +1,5 @@
+// The factor stage of a run: the five factors in their fixed order, chained through one error
+// plane and one factor map, each reported as soon as it is known.
 #include "factors/compute_factors.h"
 
 #include <cstdio>
@@ -16,6 +18,10 @@ constexpr int factor_count = 5;
 constexpr int double_size = 8;   // element size of a Plane of doubles
 
 // The planes of the run; they stay reachable until the process ends.
+//   error_plane (E)  handed from factor to factor; what it holds is stated at each call below.
+//   factor_map (M)   the map of the factor just computed, seen by report_factor_map(); cleared
+//                    before factors 3, 4 and 5, which add onto zeros.
+//   edge_map (G)     the edge magnitudes of the reference, made for factor 5 alone.
 Plane error_plane = nullptr;
 Plane factor_map = nullptr;
 Plane edge_map = nullptr;
@@ -70,20 +76,28 @@ std::array<double, 5> compute_factors(Plane reference, Plane coded) {
     error_plane = alloc_plane(width, height, double_size);
     factor_map = alloc_plane(width, height, double_size);
 
+    // Factor 1 writes R - C into E, weights it with the low-pass filter and leaves the
+    // low-pass weighted error in E (its squares in M).
     factors[0] = weighted_error_factor(reference, coded, error_plane, factor_map, width, height);
     report_factor(1, factors[0], width, height);
 
+    // Factor 2 overwrites E with the luminance error and leaves the band-pass weighted luminance
+    // error in E (M: its squares where visible). From here on E is only read: factors 3, 4 and
+    // 5 measure this error, so the order of these calls is part of the score's definition.
     factors[1] = luminance_error_factor(reference, coded, error_plane, factor_map, width, height);
     report_factor(2, factors[1], width, height);
 
+    // Factor 3: jumps of E across the block grid.
     clear_plane(factor_map, width, height);
     factors[2] = blocking_factor(error_plane, factor_map, width, height, block_size);
     report_factor(3, factors[2], width, height);
 
+    // Factor 4: local covariances of E with itself.
     clear_plane(factor_map, width, height);
     factors[3] = correlation_factor(error_plane, factor_map, width, height);
     report_factor(4, factors[3], width, height);
 
+    // Factor 5: |E| near the edges of the reference, weighted by the reference's contrast.
     edge_map = edge_magnitude_map(reference, width, height);
     clear_plane(factor_map, width, height);
     factors[4] = edge_error_factor(reference, error_plane, edge_map, factor_map, width, height);

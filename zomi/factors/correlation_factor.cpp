@@ -1,3 +1,5 @@
+// Factor 4: spatially correlated error, from local covariances of the error with itself at
+// twelve small lags; the plain per-pixel path and the choice of a SIMD path.
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,6 @@
 #include "factors/luminance.h"
 
 namespace {
-
-constexpr double covariance_exponent = 0.25;
 
 // The row kernel of a SIMD path: adds the lag terms onto the inner columns of an inner row
 // from column 2 on and returns the first column it left.

@@ -7,6 +7,9 @@
 // The lag window reaches this far from its pixel in each direction (a 5 x 5 window).
 inline constexpr int correlation_reach = 2;
 
+// Each lag adds |covariance| to this power onto the pixel's local correlation.
+inline constexpr double covariance_exponent = 0.25;
+
 // The twelve lags (dy, dx) with dx > 0 or dy > 0, dy outer from -2, dx inner from 0.
 inline constexpr int correlation_lag_count = 12;
 struct CorrelationLag {

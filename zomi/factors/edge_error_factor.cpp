@@ -1,3 +1,4 @@
+// Factor 5: the error near edges of the reference, weighted down where the reference is busy.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The edge magnitude map: the largest Kirsch compass-mask response at every interior pixel.
 #include "factors/edge_map.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Frequency coordinates of the transform samples and the low-pass and band-pass weights.
 #include "factors/frequency_weights.h"
 
 #include <cmath>

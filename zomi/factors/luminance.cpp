@@ -1,3 +1,4 @@
+// The luminance non-linearity applied to pixel values before the band-pass weighting.
 #include "factors/luminance.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Factor 2: energy of the visible band-pass weighted luminance error, relative to the luminance
+// energy of the reference. Leaves that weighted error in the error plane for factors 3 to 5.
 #include <cmath>
 
 #include "factors/distortion_factors.h"

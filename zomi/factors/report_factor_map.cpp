@@ -1,3 +1,4 @@
+// Factor-map diagnostics: the range line on standard error and the stretched map picture.
 #include "factors/report_factor_map.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Factor 1: energy of the low-pass weighted error R - C, relative to the energy of the reference.
 #include "factors/distortion_factors.h"
 #include "factors/weighting_filters.h"
 

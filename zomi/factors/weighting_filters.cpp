@@ -1,3 +1,4 @@
+// The two frequency weightings: forward transform, weight every sample, inverse transform.
 #include "factors/weighting_filters.h"
 
 #include "factors/frequency_weights.h"

@@ -1,0 +1,14 @@
+// Splitting captured output into lines.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The lines of `text` without their line ends; a last line without one counts as a line.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
