@@ -1,6 +1,6 @@
 // PNG through libpng, from memory. libpng reports faults by longjmp to the setjmp in decode();
-// only C objects live between the two (the pixel buffer and the row table belong to the caller),
-// so no destructor is skipped.
+// only C objects live in the frames between the two (the buffers belong to the caller), so no
+// destructor is skipped.
 #include <png.h>
 
 #include <csetjmp>
@@ -15,6 +15,7 @@ namespace {
 
 constexpr int eight_bits = 8;
 constexpr int rgb_channels = 3;
+constexpr png_alloc_size_t largest_chunk = 8u << 20;  // bytes of one ancillary chunk
 
 struct PngSource {
     Bytes bytes;
@@ -40,11 +41,17 @@ void read_bytes(png_structp png, png_bytep into, png_size_t length) {
     source->offset += length;
 }
 
-// The decoding proper; returns 0 on success, 1 after a libpng fault (text in source.fault),
-// 2 when `refusal` holds a message of ours.
+// The luma of `count` pixels of `channels` samples each.
+void to_luma(const png_byte* samples, int channels, std::size_t count, std::uint8_t* luma) {
+    for (std::size_t i = 0; i < count; ++i, samples += channels)
+        luma[i] = channels >= rgb_channels ? rgb_luma(samples[0], samples[1], samples[2]) : samples[0];
+}
+
+// The decoding proper into `out`; returns 0 on success, 1 after a libpng fault (text in
+// source.fault), 2 when `refusal` holds a message of ours. A picture without interlacing is read
+// one row at a time, so that only its luma plane is held whole.
 int decode(PngSource& source, const std::string& name, const DecodeLimits& limits, std::vector<png_byte>& samples,
-           std::vector<png_bytep>& rows, png_uint_32& width, png_uint_32& height, int& channels, bool& alpha,
-           std::string& refusal) {
+           std::vector<png_bytep>& rows, Decoded& out, bool& alpha, std::string& refusal) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
     if (png == nullptr) {
         std::snprintf(source.fault, sizeof source.fault, "out of memory");
@@ -61,14 +68,14 @@ int decode(PngSource& source, const std::string& name, const DecodeLimits& limit
         return 1;
     }
     png_set_read_fn(png, &source, read_bytes);
-    // The declared size is checked below before any pixel is allocated; libpng's own limits
-    // stop chunks that would make it allocate much (a huge text or ICC chunk).
-    png_set_user_limits(png, PNG_USER_WIDTH_MAX, PNG_USER_HEIGHT_MAX);
-    png_set_chunk_malloc_max(png, 8u << 20);
+    // The declared size is checked below before any pixel is allocated; libpng's own limit
+    // stops chunks that would make it allocate much (a huge text or ICC chunk).
+    png_set_chunk_malloc_max(png, largest_chunk);
     png_read_info(png, info);
 
-    int bit_depth = 0, colour_type = 0;
-    png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, nullptr, nullptr, nullptr);
+    png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, colour_type = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr, nullptr);
     refusal = check_declared_size(name, width, height, limits);
     if (refusal.empty() && bit_depth > eight_bits) refusal = format_message(msg::sixteen_bit, name.c_str());
     if (!refusal.empty()) {
@@ -79,15 +86,25 @@ int decode(PngSource& source, const std::string& name, const DecodeLimits& limit
     if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < eight_bits) png_set_expand_gray_1_2_4_to_8(png);
     if ((colour_type & PNG_COLOR_MASK_ALPHA) != 0) png_set_strip_alpha(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    channels = png_get_channels(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::size_t row_samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
 
-    samples.resize(static_cast<std::size_t>(width) * height * static_cast<std::size_t>(channels));
-    rows.resize(height);
-    for (png_uint_32 r = 0; r < height; ++r)
-        rows[r] = samples.data() + static_cast<std::size_t>(r) * width * static_cast<std::size_t>(channels);
-    png_read_image(png, rows.data());
+    make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
+    if (passes > 1) {
+        samples.resize(row_samples * height);
+        rows.resize(height);
+        for (png_uint_32 r = 0; r < height; ++r) rows[r] = samples.data() + r * row_samples;
+        png_read_image(png, rows.data());
+        to_luma(samples.data(), channels, static_cast<std::size_t>(width) * height, out.pixels.data());
+    } else {
+        samples.resize(row_samples);
+        for (png_uint_32 r = 0; r < height; ++r) {
+            png_read_row(png, samples.data(), nullptr);
+            to_luma(samples.data(), channels, width, out.pixels.data() + static_cast<std::size_t>(r) * width);
+        }
+    }
     png_read_end(png, nullptr);  // the chunks after the pixels, up to IEND, with their checksums
     png_destroy_read_struct(&png, &info, nullptr);
     return 0;
@@ -100,20 +117,11 @@ std::string decode_png(Bytes bytes, const std::string& name, const DecodeLimits&
     source.bytes = bytes;
     std::vector<png_byte> samples;
     std::vector<png_bytep> rows;
-    png_uint_32 width = 0, height = 0;
-    int channels = 0;
     bool alpha = false;
     std::string refusal;
-    const int outcome = decode(source, name, limits, samples, rows, width, height, channels, alpha, refusal);
+    const int outcome = decode(source, name, limits, samples, rows, out, alpha, refusal);
     if (outcome == 1) return format_message(msg::png_invalid, name.c_str(), source.fault);
     if (outcome == 2) return refusal;
-
-    make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
-    const png_byte* sample = samples.data();
-    for (std::uint8_t& pixel : out.pixels) {
-        pixel = channels >= rgb_channels ? rgb_luma(sample[0], sample[1], sample[2]) : sample[0];
-        sample += channels;
-    }
     if (alpha) out.notes.push_back(format_message(msg::alpha_ignored, name.c_str()));
     return {};
 }
