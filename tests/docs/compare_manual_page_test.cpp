@@ -1,0 +1,108 @@
+// The manual page of zomi-compare: it must format without a single warning, and it must document
+// every message of the command's table, every option with its default and every exit status.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+#include "shell.h"
+
+namespace {
+
+const std::string manual_page = MANUAL_PAGE;
+
+// The page as UTF-8 text (the messages hold "×") on lines long enough that nothing is broken or
+// hyphenated.
+std::string rendered_page() {
+    const ProgramResult r = run_shell("groff -man -Tutf8 -rLL=3000n -P-cbou " + shell_quote(manual_page));
+    if (r.status != 0) throw std::runtime_error("groff failed: " + r.err);
+    return r.out;
+}
+
+// A regular expression for a printf format: each conversion (with its flags, width, precision
+// and length) stands for one word.
+std::string format_pattern(const std::string& format) {
+    static const std::string special = R"(\^$.|?*+()[]{})";
+    static const std::string length_modifiers = "hlLqjzt";
+    std::string pattern;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%') {
+            ++i;
+            while (i < format.size() && !std::isalpha(static_cast<unsigned char>(format[i]))) ++i;
+            while (i < format.size() && length_modifiers.find(format[i]) != std::string::npos) ++i;
+            pattern += R"(\S+)";
+        } else {
+            if (special.find(format[i]) != std::string::npos) pattern += '\\';
+            pattern += format[i];
+        }
+    }
+    return pattern;
+}
+
+TEST(CompareManualPage, GroffFormatsItWithoutWarnings) {
+    const ProgramResult r = run_shell("groff -ww -z -man " + shell_quote(manual_page));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << "groff -ww reports problems";
+}
+
+TEST(CompareManualPage, ManShowsItWithoutWarnings) {
+    const ProgramResult r = run_shell("MANWIDTH=80 man --warnings=w -l " + shell_quote(manual_page) + " > /dev/null");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "man reports problems";
+}
+
+TEST(CompareManualPage, DocumentsEveryMessageOfTheCommand) {
+    const std::string page = rendered_page();
+    const std::vector<std::string> messages = {
+        msg::unknown_option, msg::missing_value, msg::bad_size, msg::bad_block, msg::bad_jobs,
+        msg::bad_min_score, msg::json_and_csv, msg::no_operands, msg::pairs_and_operands, msg::try_help,
+        msg::cant_open, msg::cant_read, msg::is_directory, msg::not_regular, msg::empty_file,
+        msg::raw_square, msg::raw_no_header, msg::raw_length, msg::starts_like, msg::unsupported_format,
+        msg::too_large, msg::zero_size, msg::sixteen_bit, msg::bit_depth, msg::png_invalid,
+        msg::jpeg_invalid, msg::jpeg_colour, msg::jpeg_precision, msg::netpbm_header, msg::netpbm_plain,
+        msg::netpbm_maxval, msg::netpbm_short, msg::netpbm_trailing, msg::y4m_header, msg::y4m_colour,
+        msg::y4m_frame_header, msg::y4m_short_frame, msg::y4m_no_frames, msg::y4m_no_end,
+        msg::y4m_bad_width, msg::y4m_bad_height, msg::y4m_bad_field, msg::size_mismatch,
+        msg::frame_mismatch, msg::score_failed, msg::below_minimum, msg::out_of_range, msg::frame_name,
+        msg::alpha_ignored, msg::list_line, msg::list_empty, msg::map_write, msg::fork_failed,
+        msg::worker_lost, msg::write_failed, msg::version, msg::progress,
+    };
+    for (const std::string& message : messages) {
+        EXPECT_TRUE(std::regex_search(page, std::regex(format_pattern(message))))
+            << "the manual page does not show the message \"" << message << "\"";
+    }
+}
+
+TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
+    const std::string page = rendered_page();
+    struct Option {
+        const char* name;
+        const char* default_text;
+    };
+    const Option options[] = {{"--size", "default: no raw input"}, {"--block", "default 8"},
+                              {"--jobs", "default 1"},             {"--heatmap", "default: no files"},
+                              {"--min-score", "default: no gate"}, {"--json", ""},
+                              {"--csv", ""},                        {"--pairs", ""},
+                              {"--help", ""},                       {"--version", ""}};
+    for (const Option& o : options) {
+        SCOPED_TRACE(o.name);
+        // The option's own entry: its name on an indented line, then its text.
+        const std::regex entry("\\n +[^\\n]*" + std::string(o.name) + "[^\\n]*\\n +[^\\n]*" + o.default_text);
+        EXPECT_TRUE(std::regex_search(page, entry));
+    }
+}
+
+TEST(CompareManualPage, ShowsTheExitStatusesAndTheJsonSchema) {
+    const std::string page = rendered_page();
+    for (const char* status : {R"(\n +0 +Every pair was scored)", R"(\n +1 +A pair could not be scored)",
+                               R"(\n +2 +A bad command line)", R"(\n +3 +Every pair was scored but a score is below)"})
+        EXPECT_TRUE(std::regex_search(page, std::regex(status))) << status;
+    EXPECT_NE(page.find("\"schema\": \"zomi-compare\", \"version\": 1"), std::string::npos);
+    for (const char* member : {"reference", "coded", "width", "height", "block_size", "factors", "weighted", "score",
+                               "out_of_range", "frame_count", "frames", "mean", "minimum", "error"})
+        EXPECT_NE(page.find(member), std::string::npos) << member;
+}
+
+}  // namespace
