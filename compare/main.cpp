@@ -38,13 +38,13 @@ bool collect_pairs(const Options& options, std::vector<PicturePair>& pairs) {
     } else {
         std::ifstream list(options.pair_list, std::ios::binary);
         if (!list) {
-            print_error(format_message(msg::cant_open, options.pair_list.c_str(), std::strerror(errno)));
+            print_error(format_message(compare_msg::cant_open, options.pair_list.c_str(), std::strerror(errno)));
             return false;
         }
         std::ostringstream content;
         content << list.rdbuf();
         if (list.bad()) {
-            print_error(format_message(msg::cant_read, options.pair_list.c_str(), std::strerror(errno)));
+            print_error(format_message(compare_msg::cant_read, options.pair_list.c_str(), std::strerror(errno)));
             return false;
         }
         text = content.str();
@@ -67,11 +67,11 @@ int main(int argc, char** argv) {
             std::fputs(help_text, stdout);
             return std::fflush(stdout) == 0 ? all_scored : some_failed;
         case Action::version:
-            std::puts(format_message(msg::version, ZOMI_COMPARE_VERSION, zomi_version()).c_str());
+            std::puts(format_message(compare_msg::version, ZOMI_COMPARE_VERSION, zomi_version()).c_str());
             return std::fflush(stdout) == 0 ? all_scored : some_failed;
         case Action::usage_error:
             print_error(error);
-            print_error(msg::try_help);
+            print_error(compare_msg::try_help);
             return usage_failure;
         case Action::run: break;
     }
@@ -93,12 +93,12 @@ int main(int argc, char** argv) {
         for (std::size_t f = 0; f < result.frames.size(); ++f) {
             const FrameScore& frame = result.frames[f];
             const std::string name =
-                result.sequence ? format_message(msg::frame_name, result.coded.c_str(), f + 1) : result.coded;
+                result.sequence ? format_message(compare_msg::frame_name, result.coded.c_str(), f + 1) : result.coded;
             for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k)
-                if ((frame.out_of_range >> k) & 1u) print_note(format_message(msg::out_of_range, name.c_str(), k + 1, frame.weighted[k]));
+                if ((frame.out_of_range >> k) & 1u) print_note(format_message(compare_msg::out_of_range, name.c_str(), k + 1, frame.weighted[k]));
             if (options.gate && frame.score < options.min_score) {
                 below = true;
-                print_note(format_message(msg::below_minimum, name.c_str(), frame.score, options.min_score));
+                print_note(format_message(compare_msg::below_minimum, name.c_str(), frame.score, options.min_score));
             }
         }
         writer->write(result);
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     writer->end();
     progress.finish();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        print_error(format_message(msg::write_failed, std::strerror(errno)));
+        print_error(format_message(compare_msg::write_failed, std::strerror(errno)));
         return some_failed;
     }
     if (failed) return some_failed;

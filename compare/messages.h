@@ -16,7 +16,7 @@ void print_error(const std::string& text);
 void print_note(const std::string& text);
 
 // Every message text, passed to format_message().
-namespace msg {
+namespace compare_msg {
 // Command line.
 inline constexpr const char unknown_option[] = "unknown option %s";
 inline constexpr const char missing_value[] = "%s needs a value";
@@ -81,4 +81,4 @@ inline constexpr const char worker_lost[] = "the worker process scoring this pai
 inline constexpr const char write_failed[] = "error writing standard output: %s";
 inline constexpr const char version[] = "zomi-compare %s (libzomi %s)";
 inline constexpr const char progress[] = "%lld/%lld pairs, %lld s elapsed, about %lld s left";
-}  // namespace msg
+}  // namespace compare_msg

@@ -90,7 +90,7 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         if (is("--json", nullptr) || is("--csv", nullptr)) {
             const OutputForm form = name == "--json" ? OutputForm::json : OutputForm::csv;
             if (options.output != OutputForm::text && options.output != form) {
-                error = format_message(msg::json_and_csv);
+                error = format_message(compare_msg::json_and_csv);
                 return Action::usage_error;
             }
             options.output = form;
@@ -99,35 +99,35 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         const bool takes_value = is("--size", "-s") || is("--block", "-b") || is("--pairs", "-p") ||
                                  is("--jobs", "-j") || is("--heatmap", nullptr) || is("--min-score", nullptr);
         if (!takes_value) {
-            error = format_message(msg::unknown_option, name.c_str());
+            error = format_message(compare_msg::unknown_option, name.c_str());
             return Action::usage_error;
         }
         const char* text = take_value();
         if (text == nullptr) {
-            error = format_message(msg::missing_value, name.c_str());
+            error = format_message(compare_msg::missing_value, name.c_str());
             return Action::usage_error;
         }
         if (is("--size", "-s")) {
             const int largest = options.read.limits.max_side;
             if (!parse_size(text, largest, options.read.raw_width, options.read.raw_height) ||
                 static_cast<long long>(options.read.raw_width) * options.read.raw_height > options.read.limits.max_pixels) {
-                error = format_message(msg::bad_size, largest, text);
+                error = format_message(compare_msg::bad_size, largest, text);
                 return Action::usage_error;
             }
         } else if (is("--block", "-b")) {
             if (!parse_int(text, 1, options.read.limits.max_side, options.block_size)) {
-                error = format_message(msg::bad_block, options.read.limits.max_side, text);
+                error = format_message(compare_msg::bad_block, options.read.limits.max_side, text);
                 return Action::usage_error;
             }
         } else if (is("--jobs", "-j")) {
             if (!parse_int(text, 0, largest_jobs, options.jobs)) {
-                error = format_message(msg::bad_jobs, largest_jobs, text);
+                error = format_message(compare_msg::bad_jobs, largest_jobs, text);
                 return Action::usage_error;
             }
         } else if (is("--pairs", "-p")) {
             options.pair_list = text;
             if (options.pair_list.empty()) {
-                error = format_message(msg::missing_value, name.c_str());
+                error = format_message(compare_msg::missing_value, name.c_str());
                 return Action::usage_error;
             }
         } else if (is("--heatmap", nullptr)) {
@@ -138,18 +138,18 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
             errno = 0;
             options.min_score = std::strtod(text, &end);
             if (*text == '\0' || *end != '\0' || errno != 0 || !std::isfinite(options.min_score)) {
-                error = format_message(msg::bad_min_score, text);
+                error = format_message(compare_msg::bad_min_score, text);
                 return Action::usage_error;
             }
             options.gate = true;
         }
     }
     if (!options.pair_list.empty() && !options.operands.empty()) {
-        error = format_message(msg::pairs_and_operands);
+        error = format_message(compare_msg::pairs_and_operands);
         return Action::usage_error;
     }
     if (options.pair_list.empty() && options.operands.size() < 2) {
-        error = format_message(msg::no_operands);
+        error = format_message(compare_msg::no_operands);
         return Action::usage_error;
     }
     if (options.jobs == 0) {

@@ -1,6 +1,7 @@
 // The list of pairs of a batch: one pair per line, the reference path then the coded path,
 // separated by one tab (paths may then hold spaces) or, on a line without a tab, by spaces.
-// Blank lines and lines starting with "#" are skipped; a final "\r" (CRLF files) is dropped.
+// Blank lines and lines whose first character other than white space is "#" are skipped; carriage
+// returns at the end of a line (CRLF files) are dropped.
 #pragma once
 
 #include <string>

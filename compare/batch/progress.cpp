@@ -27,7 +27,7 @@ void Progress::draw() {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const double left = done_ > 0 ? elapsed / static_cast<double>(done_) * static_cast<double>(total_ - done_) : 0.0;
     std::fputs(erase_line, stderr);
-    std::fputs(format_message(msg::progress, static_cast<long long>(done_), static_cast<long long>(total_),
+    std::fputs(format_message(compare_msg::progress, static_cast<long long>(done_), static_cast<long long>(total_),
                               static_cast<long long>(elapsed), static_cast<long long>(left + 0.5))
                    .c_str(),
                stderr);

@@ -78,7 +78,7 @@ void run_batch(const std::vector<PicturePair>& pairs, const Options& options, co
     // The counter of the next pair to claim, shared by every worker.
     void* shared = mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
-        print_note(format_message(msg::fork_failed, std::strerror(errno)));
+        print_note(format_message(compare_msg::fork_failed, std::strerror(errno)));
         score_in_process(pairs, options, sink);
         return;
     }
@@ -89,7 +89,7 @@ void run_batch(const std::vector<PicturePair>& pairs, const Options& options, co
     for (std::size_t w = 0; w < worker_count; ++w) {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) {
-            print_note(format_message(msg::fork_failed, std::strerror(errno)));
+            print_note(format_message(compare_msg::fork_failed, std::strerror(errno)));
             break;
         }
         const pid_t pid = fork();
@@ -100,7 +100,7 @@ void run_batch(const std::vector<PicturePair>& pairs, const Options& options, co
         }
         close(ends[1]);
         if (pid < 0) {
-            print_note(format_message(msg::fork_failed, std::strerror(errno)));
+            print_note(format_message(compare_msg::fork_failed, std::strerror(errno)));
             close(ends[0]);
             break;
         }
@@ -160,7 +160,7 @@ void run_batch(const std::vector<PicturePair>& pairs, const Options& options, co
                 PairResult lost;
                 lost.reference = pairs[worker.claimed].reference;
                 lost.coded = pairs[worker.claimed].coded;
-                lost.error = format_message(msg::worker_lost);
+                lost.error = format_message(compare_msg::worker_lost);
                 results[worker.claimed] = std::move(lost);
                 worker.claimed = no_pair;
             }
@@ -175,7 +175,7 @@ void run_batch(const std::vector<PicturePair>& pairs, const Options& options, co
             PairResult lost;
             lost.reference = pairs[i].reference;
             lost.coded = pairs[i].coded;
-            lost.error = format_message(msg::worker_lost);
+            lost.error = format_message(compare_msg::worker_lost);
             results[i] = std::move(lost);
         }
     }

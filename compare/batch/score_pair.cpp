@@ -44,12 +44,12 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     const Decoded& ref = reference->decoded();
     const Decoded& coded = coded_file.decoded();
     if (ref.width != coded.width || ref.height != coded.height) {
-        result.error = format_message(msg::size_mismatch, pair.reference.c_str(), ref.width, ref.height,
+        result.error = format_message(compare_msg::size_mismatch, pair.reference.c_str(), ref.width, ref.height,
                                       pair.coded.c_str(), coded.width, coded.height);
         return result;
     }
     if (ref.frames.size() != coded.frames.size()) {
-        result.error = format_message(msg::frame_mismatch, pair.reference.c_str(),
+        result.error = format_message(compare_msg::frame_mismatch, pair.reference.c_str(),
                                       static_cast<long long>(ref.frames.size()), pair.coded.c_str(),
                                       static_cast<long long>(coded.frames.size()));
         return result;
@@ -74,7 +74,7 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         zomi_result scored{};
         const zomi_status status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
         if (status != ZOMI_OK) {
-            result.error = format_message(msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+            result.error = format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
                                           zomi_status_message(status));
             result.frames.clear();
             return result;

@@ -50,9 +50,9 @@ int decode(Bytes bytes, const std::string& name, const DecodeLimits& limits, std
     jpeg_read_header(&info, TRUE);
     refusal = check_declared_size(name, info.image_width, info.image_height, limits);
     if (refusal.empty() && info.data_precision != eight_bits)
-        refusal = format_message(msg::jpeg_precision, name.c_str(), info.data_precision);
+        refusal = format_message(compare_msg::jpeg_precision, name.c_str(), info.data_precision);
     if (refusal.empty() && (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK))
-        refusal = format_message(msg::jpeg_colour, name.c_str());
+        refusal = format_message(compare_msg::jpeg_colour, name.c_str());
     if (!refusal.empty()) {
         jpeg_destroy_decompress(&info);
         return 2;
@@ -79,7 +79,7 @@ std::string decode_jpeg(Bytes bytes, const std::string& name, const DecodeLimits
     int width = 0, height = 0;
     std::string refusal;
     const int outcome = decode(bytes, name, limits, pixels, width, height, refusal, fault);
-    if (outcome == 1) return format_message(msg::jpeg_invalid, name.c_str(), fault.text);
+    if (outcome == 1) return format_message(compare_msg::jpeg_invalid, name.c_str(), fault.text);
     if (outcome == 2) return refusal;
     out.width = width;
     out.height = height;

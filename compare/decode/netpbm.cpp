@@ -41,24 +41,24 @@ bool read_number(Bytes bytes, std::size_t& at, long long& value) {
 
 std::string decode_netpbm(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out) {
     const Format format = detect_format(bytes);
-    if (format != Format::pgm && format != Format::ppm) return format_message(msg::netpbm_header, name.c_str(), "PGM/PPM");
+    if (format != Format::pgm && format != Format::ppm) return format_message(compare_msg::netpbm_header, name.c_str(), "PGM/PPM");
     const bool colour = format == Format::ppm;
     const char* kind = colour ? "PPM" : "PGM";
     std::size_t at = 2;
     long long width = 0, height = 0, maximum = 0;
     if (!read_number(bytes, at, width) || !read_number(bytes, at, height) || !read_number(bytes, at, maximum) ||
         at >= bytes.size() || !is_space(bytes[at]))
-        return format_message(msg::netpbm_header, name.c_str(), kind);
+        return format_message(compare_msg::netpbm_header, name.c_str(), kind);
     ++at;  // the single white-space byte before the raster
-    if (maximum > eight_bit_maximum && maximum < 65536) return format_message(msg::sixteen_bit, name.c_str());
-    if (maximum != eight_bit_maximum) return format_message(msg::netpbm_maxval, name.c_str(), maximum);
+    if (maximum > eight_bit_maximum && maximum < 65536) return format_message(compare_msg::sixteen_bit, name.c_str());
+    if (maximum != eight_bit_maximum) return format_message(compare_msg::netpbm_maxval, name.c_str(), maximum);
     if (std::string error = check_declared_size(name, width, height, limits); !error.empty()) return error;
 
     const long long channels = colour ? 3 : 1;
     const long long raster = width * height * channels;
     const long long available = static_cast<long long>(bytes.size() - at);
-    if (available < raster) return format_message(msg::netpbm_short, name.c_str(), available, raster);
-    if (available > raster) return format_message(msg::netpbm_trailing, name.c_str(), available - raster);
+    if (available < raster) return format_message(compare_msg::netpbm_short, name.c_str(), available, raster);
+    if (available > raster) return format_message(compare_msg::netpbm_trailing, name.c_str(), available - raster);
 
     make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
     const std::uint8_t* sample = bytes.data() + at;

@@ -77,7 +77,7 @@ int decode(PngSource& source, const std::string& name, const DecodeLimits& limit
     int bit_depth = 0, colour_type = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr, nullptr);
     refusal = check_declared_size(name, width, height, limits);
-    if (refusal.empty() && bit_depth > eight_bits) refusal = format_message(msg::sixteen_bit, name.c_str());
+    if (refusal.empty() && bit_depth > eight_bits) refusal = format_message(compare_msg::sixteen_bit, name.c_str());
     if (!refusal.empty()) {
         png_destroy_read_struct(&png, &info, nullptr);
         return 2;
@@ -120,8 +120,8 @@ std::string decode_png(Bytes bytes, const std::string& name, const DecodeLimits&
     bool alpha = false;
     std::string refusal;
     const int outcome = decode(source, name, limits, samples, rows, out, alpha, refusal);
-    if (outcome == 1) return format_message(msg::png_invalid, name.c_str(), source.fault);
+    if (outcome == 1) return format_message(compare_msg::png_invalid, name.c_str(), source.fault);
     if (outcome == 2) return refusal;
-    if (alpha) out.notes.push_back(format_message(msg::alpha_ignored, name.c_str()));
+    if (alpha) out.notes.push_back(format_message(compare_msg::alpha_ignored, name.c_str()));
     return {};
 }

@@ -4,7 +4,7 @@
 std::string decode_raw(Bytes bytes, const std::string& name, int width, int height, Decoded& out) {
     const long long needed = static_cast<long long>(width) * height;
     if (static_cast<long long>(bytes.size()) != needed)
-        return format_message(msg::raw_length, name.c_str(), static_cast<long long>(bytes.size()), width, height,
+        return format_message(compare_msg::raw_length, name.c_str(), static_cast<long long>(bytes.size()), width, height,
                               needed);
     out.width = width;
     out.height = height;

@@ -53,7 +53,7 @@ bool parse_side(const std::string& text, long long& value) {
 std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out) {
     std::string header;
     std::size_t at = 0;
-    if (!read_line(bytes, 0, header, at)) return format_message(msg::y4m_header, name.c_str(), msg::y4m_no_end);
+    if (!read_line(bytes, 0, header, at)) return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_no_end);
     long long width = -1, height = -1;
     std::string colour = "420jpeg";
     std::size_t field_start = header.find(' ');
@@ -63,20 +63,20 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
                                                                      ? std::string::npos
                                                                      : field_end - field_start - 1);
         field_start = field_end;
-        if (field.empty()) return format_message(msg::y4m_header, name.c_str(), msg::y4m_bad_field);
+        if (field.empty()) return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_bad_field);
         const std::string value = field.substr(1);
         if (field[0] == 'W' && !parse_side(value, width))
-            return format_message(msg::y4m_header, name.c_str(), msg::y4m_bad_width);
+            return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_bad_width);
         if (field[0] == 'H' && !parse_side(value, height))
-            return format_message(msg::y4m_header, name.c_str(), msg::y4m_bad_height);
+            return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_bad_height);
         if (field[0] == 'C') colour = value;
     }
-    if (width < 0) return format_message(msg::y4m_header, name.c_str(), msg::y4m_bad_width);
-    if (height < 0) return format_message(msg::y4m_header, name.c_str(), msg::y4m_bad_height);
+    if (width < 0) return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_bad_width);
+    if (height < 0) return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_bad_height);
     const ColourSpace* space = nullptr;
     for (const ColourSpace& candidate : colour_spaces)
         if (colour == candidate.name) space = &candidate;
-    if (space == nullptr) return format_message(msg::y4m_colour, name.c_str(), colour.c_str());
+    if (space == nullptr) return format_message(compare_msg::y4m_colour, name.c_str(), colour.c_str());
     if (std::string error = check_declared_size(name, width, height, limits); !error.empty()) return error;
 
     const std::size_t luma_bytes = static_cast<std::size_t>(width * height);
@@ -96,14 +96,14 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
         std::size_t data = 0;
         if (!read_line(bytes, at, frame_header, data) || frame_header.compare(0, 5, frame_tag) != 0 ||
             (frame_header.size() > 5 && frame_header[5] != ' '))
-            return format_message(msg::y4m_frame_header, name.c_str(), index);
+            return format_message(compare_msg::y4m_frame_header, name.c_str(), index);
         const std::size_t available = bytes.size() - data;
         if (available < frame_bytes)
-            return format_message(msg::y4m_short_frame, name.c_str(), index, static_cast<long long>(available),
+            return format_message(compare_msg::y4m_short_frame, name.c_str(), index, static_cast<long long>(available),
                                   static_cast<long long>(frame_bytes));
         out.frames.push_back(bytes.data() + data);
         at = data + frame_bytes;
     }
-    if (out.frames.empty()) return format_message(msg::y4m_no_frames, name.c_str());
+    if (out.frames.empty()) return format_message(compare_msg::y4m_no_frames, name.c_str());
     return {};
 }

@@ -96,18 +96,18 @@ std::string write_heatmap(const std::string& path, const std::uint8_t* map, int 
     std::vector<std::uint8_t> encoded;
     PngSink sink;
     sink.bytes = &encoded;
-    if (!encode(sink, rows, width, height, texts, 5)) return format_message(msg::map_write, path.c_str(), sink.fault);
+    if (!encode(sink, rows, width, height, texts, 5)) return format_message(compare_msg::map_write, path.c_str(), sink.fault);
 
     const std::string temporary = path + ".part";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return format_message(msg::map_write, path.c_str(), std::strerror(errno));
+    if (file == nullptr) return format_message(compare_msg::map_write, path.c_str(), std::strerror(errno));
     const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
     const int saved_errno = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = !written ? saved_errno : errno;
         unlink(temporary.c_str());
-        return format_message(msg::map_write, path.c_str(), std::strerror(error));
+        return format_message(compare_msg::map_write, path.c_str(), std::strerror(error));
     }
     return {};
 }

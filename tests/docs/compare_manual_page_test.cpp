@@ -56,18 +56,18 @@ TEST(CompareManualPage, ManShowsItWithoutWarnings) {
 TEST(CompareManualPage, DocumentsEveryMessageOfTheCommand) {
     const std::string page = rendered_page();
     const std::vector<std::string> messages = {
-        msg::unknown_option, msg::missing_value, msg::bad_size, msg::bad_block, msg::bad_jobs,
-        msg::bad_min_score, msg::json_and_csv, msg::no_operands, msg::pairs_and_operands, msg::try_help,
-        msg::cant_open, msg::cant_read, msg::is_directory, msg::not_regular, msg::empty_file,
-        msg::raw_square, msg::raw_no_header, msg::raw_length, msg::starts_like, msg::unsupported_format,
-        msg::too_large, msg::zero_size, msg::sixteen_bit, msg::bit_depth, msg::png_invalid,
-        msg::jpeg_invalid, msg::jpeg_colour, msg::jpeg_precision, msg::netpbm_header, msg::netpbm_plain,
-        msg::netpbm_maxval, msg::netpbm_short, msg::netpbm_trailing, msg::y4m_header, msg::y4m_colour,
-        msg::y4m_frame_header, msg::y4m_short_frame, msg::y4m_no_frames, msg::y4m_no_end,
-        msg::y4m_bad_width, msg::y4m_bad_height, msg::y4m_bad_field, msg::size_mismatch,
-        msg::frame_mismatch, msg::score_failed, msg::below_minimum, msg::out_of_range, msg::frame_name,
-        msg::alpha_ignored, msg::list_line, msg::list_empty, msg::map_write, msg::fork_failed,
-        msg::worker_lost, msg::write_failed, msg::version, msg::progress,
+        compare_msg::unknown_option, compare_msg::missing_value, compare_msg::bad_size, compare_msg::bad_block, compare_msg::bad_jobs,
+        compare_msg::bad_min_score, compare_msg::json_and_csv, compare_msg::no_operands, compare_msg::pairs_and_operands, compare_msg::try_help,
+        compare_msg::cant_open, compare_msg::cant_read, compare_msg::is_directory, compare_msg::not_regular, compare_msg::empty_file,
+        compare_msg::raw_square, compare_msg::raw_no_header, compare_msg::raw_length, compare_msg::starts_like, compare_msg::unsupported_format,
+        compare_msg::too_large, compare_msg::zero_size, compare_msg::sixteen_bit, compare_msg::bit_depth, compare_msg::png_invalid,
+        compare_msg::jpeg_invalid, compare_msg::jpeg_colour, compare_msg::jpeg_precision, compare_msg::netpbm_header, compare_msg::netpbm_plain,
+        compare_msg::netpbm_maxval, compare_msg::netpbm_short, compare_msg::netpbm_trailing, compare_msg::y4m_header, compare_msg::y4m_colour,
+        compare_msg::y4m_frame_header, compare_msg::y4m_short_frame, compare_msg::y4m_no_frames, compare_msg::y4m_no_end,
+        compare_msg::y4m_bad_width, compare_msg::y4m_bad_height, compare_msg::y4m_bad_field, compare_msg::size_mismatch,
+        compare_msg::frame_mismatch, compare_msg::score_failed, compare_msg::below_minimum, compare_msg::out_of_range, compare_msg::frame_name,
+        compare_msg::alpha_ignored, compare_msg::list_line, compare_msg::list_empty, compare_msg::map_write, compare_msg::fork_failed,
+        compare_msg::worker_lost, compare_msg::write_failed, compare_msg::version, compare_msg::progress,
     };
     for (const std::string& message : messages) {
         EXPECT_TRUE(std::regex_search(page, std::regex(format_pattern(message))))
