@@ -91,15 +91,16 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
     // Every frame is checked before any is scored, so that a short last frame is an error and
     // not a partial result.
     while (at < bytes.size()) {
-        const long long index = static_cast<long long>(out.frames.size());
+        // Frames are numbered from 1, as the results number them.
+        const long long number = static_cast<long long>(out.frames.size()) + 1;
         std::string frame_header;
         std::size_t data = 0;
         if (!read_line(bytes, at, frame_header, data) || frame_header.compare(0, 5, frame_tag) != 0 ||
             (frame_header.size() > 5 && frame_header[5] != ' '))
-            return format_message(compare_msg::y4m_frame_header, name.c_str(), index);
+            return format_message(compare_msg::y4m_frame_header, name.c_str(), number);
         const std::size_t available = bytes.size() - data;
         if (available < frame_bytes)
-            return format_message(compare_msg::y4m_short_frame, name.c_str(), index, static_cast<long long>(available),
+            return format_message(compare_msg::y4m_short_frame, name.c_str(), number, static_cast<long long>(available),
                                   static_cast<long long>(frame_bytes));
         out.frames.push_back(bytes.data() + data);
         at = data + frame_bytes;
