@@ -5,6 +5,7 @@
 #   cmake --install BUILD --prefix PREFIX                       everything
 #   cmake --install BUILD --prefix PREFIX --component zomi      the program and its manual page
 #   cmake --install BUILD --prefix PREFIX --component libzomi   the scoring library, its header and packages
+#   cmake --install BUILD --prefix PREFIX --component zomi-compare   the companion command and its page
 #   cmake --install BUILD --prefix PREFIX --component vrel      the library, its header and packages
 #   cmake --install BUILD --prefix PREFIX --component host      the host libraries and their headers
 include(GNUInstallDirs)
@@ -12,6 +13,13 @@ include(GNUInstallDirs)
 if(TARGET zomi)
   install(TARGETS zomi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zomi)
   install(FILES ${PROJECT_SOURCE_DIR}/man/zomi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zomi)
+endif()
+
+# zomi-compare carries libzomi statically: it needs only libpng and libjpeg at run time.
+if(TARGET zomi-compare)
+  install(TARGETS zomi-compare RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zomi-compare)
+  install(FILES ${PROJECT_SOURCE_DIR}/man/zomi-compare.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT zomi-compare)
 endif()
 
 if(TARGET zomi_shared)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets in their own build folders and runs each for a short while:
-#   fft_fuzz, vrel_fuzz  (libFuzzer, clang++ with AddressSanitizer + UndefinedBehaviorSanitizer)
+#   fft_fuzz, vrel_fuzz, compare_fuzz  (libFuzzer, clang++ with AddressSanitizer + UndefinedBehaviorSanitizer)
 #   zomi_afl             (AFL++, afl-clang-fast++ with the same sanitizers)
 # Each run starts from the committed seed corpus (fuzz/corpus/<target>) and the earlier findings
 # (fuzz/regressions/<target>), working on copies. Exits non-zero on any crash, sanitizer report,
@@ -22,7 +22,7 @@ common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOMI_SANITIZE=ON -DZOMI_FUZ
         -DZOMI_TESTS=OFF -DZOMI_BENCH=OFF)
 echo "== building the libFuzzer targets"
 cmake -S . -B "$base/libfuzzer" "${common[@]}" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$base/libfuzzer" --parallel "$jobs" --target fft_fuzz vrel_fuzz
+cmake --build "$base/libfuzzer" --parallel "$jobs" --target fft_fuzz vrel_fuzz compare_fuzz
 echo "== building the AFL++ target"
 CC=afl-clang-fast CXX=afl-clang-fast++ AFL_QUIET=1 \
   cmake -S . -B "$base/afl" "${common[@]}" -DZOMI_WITH_VREL=OFF >/dev/null
@@ -43,7 +43,7 @@ seed() {
 
 run_libfuzzer() {
   local target=$1 dir=$runs/$1
-  seed "$target" "$dir/corpus"
+  seed "${target%_fuzz}" "$dir/corpus"
   (cd "$dir" && "$base/libfuzzer/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$dir/" corpus >"$dir/log.txt" 2>&1)
 }
@@ -67,8 +67,9 @@ echo "== fuzzing each target for $seconds s"
 status=0
 run_libfuzzer fft_fuzz & fft=$!
 run_libfuzzer vrel_fuzz & vrel=$!
+run_libfuzzer compare_fuzz & compare=$!
 run_afl & afl=$!
-for job in "fft_fuzz:$fft" "vrel_fuzz:$vrel" "zomi_afl:$afl"; do
+for job in "fft_fuzz:$fft" "vrel_fuzz:$vrel" "compare_fuzz:$compare" "zomi_afl:$afl"; do
   if ! wait "${job#*:}"; then
     echo "FINDING or failure in ${job%%:*}: see $runs/${job%%:*}/log.txt" >&2
     status=1
@@ -76,7 +77,7 @@ for job in "fft_fuzz:$fft" "vrel_fuzz:$vrel" "zomi_afl:$afl"; do
 done
 
 # libFuzzer leaves crash-, leak-, timeout-, oom- and slow-unit files; AFL++ its crashes and hangs folders.
-for target in fft_fuzz vrel_fuzz; do
+for target in fft_fuzz vrel_fuzz compare_fuzz; do
   artifacts=$(find "$runs/$target" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
               -o -name 'oom-*' -o -name 'slow-unit-*' \) | wc -l)
   [ "$artifacts" -eq 0 ] || { echo "FINDING: $target left $artifacts input(s) in $runs/$target" >&2; status=1; }

@@ -1,0 +1,26 @@
+// The decoders of each input format. Each reads the whole input from memory, checks the declared
+// size against the limits before it allocates pixels, fills `out` with the luma of every frame
+// and returns an empty string; on any fault it returns the one-line message naming `name`.
+#pragma once
+
+#include <string>
+
+#include "decoded.h"
+
+// PNG (libpng): grey, grey + alpha, RGB, RGBA and palette, 1 to 8 bits; alpha ignored with a note.
+std::string decode_png(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out);
+
+// JPEG (libjpeg-turbo): a grey JPEG's samples, a colour JPEG's own Y plane.
+std::string decode_jpeg(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out);
+
+// Binary PGM (P5) and PPM (P6) with maximum sample value 255, one picture, nothing after it.
+std::string decode_netpbm(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out);
+
+// Y4M with 8-bit samples: the Y plane of every frame, pointing into `bytes` (which must outlive `out`).
+std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out);
+
+// Headerless bytes of exactly width x height; points into `bytes`.
+std::string decode_raw(Bytes bytes, const std::string& name, int width, int height, Decoded& out);
+
+// Any input: the format from its signature, or raw with `settings.raw_width` x `raw_height`.
+std::string decode_input(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out);

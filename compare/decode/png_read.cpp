@@ -1,0 +1,127 @@
+// PNG through libpng, from memory. libpng reports faults by longjmp to the setjmp in decode();
+// only C objects live in the frames between the two (the buffers belong to the caller), so no
+// destructor is skipped.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "decoders.h"
+#include "luma.h"
+#include "messages.h"
+
+namespace {
+
+constexpr int eight_bits = 8;
+constexpr int rgb_channels = 3;
+constexpr png_alloc_size_t largest_chunk = 8u << 20;  // bytes of one ancillary chunk
+
+struct PngSource {
+    Bytes bytes;
+    std::size_t offset = 0;
+    std::jmp_buf jump;
+    char fault[256] = {};
+};
+
+void on_error(png_structp png, png_const_charp text) {
+    PngSource* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->fault, sizeof source->fault, "%s", text);
+    std::longjmp(source->jump, 1);
+}
+
+// Warnings (a bad checksum of an ancillary chunk, say) do not stop the decoding; the data
+// that is scored is still checked.
+void on_warning(png_structp, png_const_charp) {}
+
+void read_bytes(png_structp png, png_bytep into, png_size_t length) {
+    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->bytes.size() - source->offset < length) png_error(png, "the file ends early");
+    std::memcpy(into, source->bytes.data() + source->offset, length);
+    source->offset += length;
+}
+
+// The luma of `count` pixels of `channels` samples each.
+void to_luma(const png_byte* samples, int channels, std::size_t count, std::uint8_t* luma) {
+    for (std::size_t i = 0; i < count; ++i, samples += channels)
+        luma[i] = channels >= rgb_channels ? rgb_luma(samples[0], samples[1], samples[2]) : samples[0];
+}
+
+// The decoding proper into `out`; returns 0 on success, 1 after a libpng fault (text in
+// source.fault), 2 when `refusal` holds a message of ours. A picture without interlacing is read
+// one row at a time, so that only its luma plane is held whole.
+int decode(PngSource& source, const std::string& name, const DecodeLimits& limits, std::vector<png_byte>& samples,
+           std::vector<png_bytep>& rows, Decoded& out, bool& alpha, std::string& refusal) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
+    if (png == nullptr) {
+        std::snprintf(source.fault, sizeof source.fault, "out of memory");
+        return 1;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(source.fault, sizeof source.fault, "out of memory");
+        return 1;
+    }
+    if (setjmp(source.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return 1;
+    }
+    png_set_read_fn(png, &source, read_bytes);
+    // The declared size is checked below before any pixel is allocated; libpng's own limit
+    // stops chunks that would make it allocate much (a huge text or ICC chunk).
+    png_set_chunk_malloc_max(png, largest_chunk);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, colour_type = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr, nullptr);
+    refusal = check_declared_size(name, width, height, limits);
+    if (refusal.empty() && bit_depth > eight_bits) refusal = format_message(compare_msg::sixteen_bit, name.c_str());
+    if (!refusal.empty()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return 2;
+    }
+    alpha = (colour_type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < eight_bits) png_set_expand_gray_1_2_4_to_8(png);
+    if ((colour_type & PNG_COLOR_MASK_ALPHA) != 0) png_set_strip_alpha(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::size_t row_samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+
+    make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
+    if (passes > 1) {
+        samples.resize(row_samples * height);
+        rows.resize(height);
+        for (png_uint_32 r = 0; r < height; ++r) rows[r] = samples.data() + r * row_samples;
+        png_read_image(png, rows.data());
+        to_luma(samples.data(), channels, static_cast<std::size_t>(width) * height, out.pixels.data());
+    } else {
+        samples.resize(row_samples);
+        for (png_uint_32 r = 0; r < height; ++r) {
+            png_read_row(png, samples.data(), nullptr);
+            to_luma(samples.data(), channels, width, out.pixels.data() + static_cast<std::size_t>(r) * width);
+        }
+    }
+    png_read_end(png, nullptr);  // the chunks after the pixels, up to IEND, with their checksums
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 0;
+}
+
+}  // namespace
+
+std::string decode_png(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out) {
+    PngSource source;
+    source.bytes = bytes;
+    std::vector<png_byte> samples;
+    std::vector<png_bytep> rows;
+    bool alpha = false;
+    std::string refusal;
+    const int outcome = decode(source, name, limits, samples, rows, out, alpha, refusal);
+    if (outcome == 1) return format_message(compare_msg::png_invalid, name.c_str(), source.fault);
+    if (outcome == 2) return refusal;
+    if (alpha) out.notes.push_back(format_message(compare_msg::alpha_ignored, name.c_str()));
+    return {};
+}

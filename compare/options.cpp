@@ -1,0 +1,160 @@
+#include "options.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "messages.h"
+
+const char help_text[] =
+    "Usage: zomi-compare [OPTION]... REFERENCE CODED...\n"
+    "  or:  zomi-compare [OPTION]... --pairs LIST\n"
+    "Scores each CODED picture against REFERENCE with the zomi quality score (five distortion\n"
+    "factors and their weighted sum), or each pair of a list. PNG, JPEG, PGM, PPM and Y4M files\n"
+    "are recognised by their contents; colour is scored on its BT.601 luma, Y4M frame by frame.\n"
+    "\n"
+    "  -s, --size WxH        read every input as raw 8-bit grey bytes of W x H pixels\n"
+    "  -b, --block N         block size of the blocking factor (default 8)\n"
+    "      --json            write the results as JSON\n"
+    "      --csv             write the results as CSV with a header row\n"
+    "  -p, --pairs LIST      score the pairs listed in LIST, one per line: REFERENCE, a tab\n"
+    "                        (or spaces), CODED; '-' reads the list from standard input\n"
+    "  -j, --jobs N          score with N worker processes (default 1; 0: one per processor)\n"
+    "      --heatmap PREFIX  write each factor map as a colour PNG named PREFIX.factorK.png\n"
+    "      --min-score X     exit with status 3 when any score is below X\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 every pair scored; 1 a pair could not be scored; 2 a bad command line or\n"
+    "pair list; 3 every pair scored but a score is below --min-score.\n";
+
+namespace {
+
+constexpr int largest_jobs = 1024;
+
+// A whole decimal number in [low, high] making up all of `text`.
+bool parse_int(const char* text, int low, int high, int& value) {
+    if (*text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool parse_size(const char* text, int largest, int& width, int& height) {
+    const char* cross = std::strchr(text, 'x');
+    if (cross == nullptr) return false;
+    const std::string width_text(text, cross);
+    return parse_int(width_text.c_str(), 1, largest, width) && parse_int(cross + 1, 1, largest, height);
+}
+
+}  // namespace
+
+Action parse_command_line(int argc, char** argv, Options& options, std::string& error) {
+    bool operands_only = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (operands_only || argument.empty() || argument[0] != '-' || argument == "-") {
+            options.operands.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            operands_only = true;
+            continue;
+        }
+        // "--name=value" or "--name value"; short options take their value from the next argument.
+        std::string name(argument);
+        const char* value = nullptr;
+        bool inline_value = false;
+        if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = argv[i] + equals + 1;
+            name.resize(equals);
+            inline_value = true;
+        }
+        auto is = [&](const char* long_name, const char* short_name) {
+            return name == long_name || (short_name != nullptr && name == short_name);
+        };
+        auto take_value = [&]() -> const char* {
+            if (inline_value) return value;
+            if (i + 1 >= argc) return nullptr;
+            return argv[++i];
+        };
+        if (is("--help", "-h")) return Action::help;
+        if (is("--version", "-V")) return Action::version;
+        if (is("--json", nullptr) || is("--csv", nullptr)) {
+            const OutputForm form = name == "--json" ? OutputForm::json : OutputForm::csv;
+            if (options.output != OutputForm::text && options.output != form) {
+                error = format_message(compare_msg::json_and_csv);
+                return Action::usage_error;
+            }
+            options.output = form;
+            continue;
+        }
+        const bool takes_value = is("--size", "-s") || is("--block", "-b") || is("--pairs", "-p") ||
+                                 is("--jobs", "-j") || is("--heatmap", nullptr) || is("--min-score", nullptr);
+        if (!takes_value) {
+            error = format_message(compare_msg::unknown_option, name.c_str());
+            return Action::usage_error;
+        }
+        const char* text = take_value();
+        if (text == nullptr) {
+            error = format_message(compare_msg::missing_value, name.c_str());
+            return Action::usage_error;
+        }
+        if (is("--size", "-s")) {
+            const int largest = options.read.limits.max_side;
+            if (!parse_size(text, largest, options.read.raw_width, options.read.raw_height) ||
+                static_cast<long long>(options.read.raw_width) * options.read.raw_height > options.read.limits.max_pixels) {
+                error = format_message(compare_msg::bad_size, largest, text);
+                return Action::usage_error;
+            }
+        } else if (is("--block", "-b")) {
+            if (!parse_int(text, 1, options.read.limits.max_side, options.block_size)) {
+                error = format_message(compare_msg::bad_block, options.read.limits.max_side, text);
+                return Action::usage_error;
+            }
+        } else if (is("--jobs", "-j")) {
+            if (!parse_int(text, 0, largest_jobs, options.jobs)) {
+                error = format_message(compare_msg::bad_jobs, largest_jobs, text);
+                return Action::usage_error;
+            }
+        } else if (is("--pairs", "-p")) {
+            options.pair_list = text;
+            if (options.pair_list.empty()) {
+                error = format_message(compare_msg::missing_value, name.c_str());
+                return Action::usage_error;
+            }
+        } else if (is("--heatmap", nullptr)) {
+            options.heatmaps = true;
+            options.heatmap_prefix = text;
+        } else {
+            char* end = nullptr;
+            errno = 0;
+            options.min_score = std::strtod(text, &end);
+            if (*text == '\0' || *end != '\0' || errno != 0 || !std::isfinite(options.min_score)) {
+                error = format_message(compare_msg::bad_min_score, text);
+                return Action::usage_error;
+            }
+            options.gate = true;
+        }
+    }
+    if (!options.pair_list.empty() && !options.operands.empty()) {
+        error = format_message(compare_msg::pairs_and_operands);
+        return Action::usage_error;
+    }
+    if (options.pair_list.empty() && options.operands.size() < 2) {
+        error = format_message(compare_msg::no_operands);
+        return Action::usage_error;
+    }
+    if (options.jobs == 0) {
+        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        options.jobs = processors > 0 ? static_cast<int>(processors < largest_jobs ? processors : largest_jobs) : 1;
+    }
+    return Action::run;
+}

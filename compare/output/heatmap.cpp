@@ -1,0 +1,113 @@
+#include "heatmap.h"
+
+#include <png.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "colour_map.h"
+#include "messages.h"
+
+namespace {
+
+constexpr int rgb_channels = 3;
+constexpr int eight_bits = 8;
+
+struct PngSink {
+    std::vector<std::uint8_t>* bytes;
+    std::jmp_buf jump;
+    char fault[256] = {};
+};
+
+void on_error(png_structp png, png_const_charp text) {
+    PngSink* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    std::snprintf(sink->fault, sizeof sink->fault, "%s", text);
+    std::longjmp(sink->jump, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+    PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    sink->bytes->insert(sink->bytes->end(), data, data + length);
+}
+
+void flush_nothing(png_structp) {}
+
+// Encodes the colour rows into sink.bytes; false after a libpng fault.
+bool encode(PngSink& sink, std::vector<png_bytep>& rows, int width, int height, png_text* texts, int text_count) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(sink.jump)) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &sink, append_bytes, flush_nothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), eight_bits,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_text(png, info, texts, text_count);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::string write_heatmap(const std::string& path, const std::uint8_t* map, int width, int height,
+                          const HeatmapRange& range) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * rgb_channels;
+    std::vector<std::uint8_t> colours(row_bytes * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i) {
+        const Rgb colour = map_colour(map[i]);
+        std::memcpy(&colours[i * rgb_channels], colour.data(), rgb_channels);
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r) rows[static_cast<std::size_t>(r)] = colours.data() + static_cast<std::size_t>(r) * row_bytes;
+
+    std::string factor = "factor" + std::to_string(range.factor);
+    std::string minimum = format_message("%.17g", range.minimum);
+    std::string maximum = format_message("%.17g", range.maximum);
+    std::string software = program_name;
+    std::string description =
+        "zomi " + factor + " map; colour from the darkest (Minimum) to the brightest (Maximum) value";
+    char factor_key[] = "Factor", minimum_key[] = "Minimum", maximum_key[] = "Maximum", software_key[] = "Software",
+         description_key[] = "Description";
+    png_text texts[5] = {};
+    char* keys[5] = {factor_key, minimum_key, maximum_key, software_key, description_key};
+    std::string* values[5] = {&factor, &minimum, &maximum, &software, &description};
+    for (int t = 0; t < 5; ++t) {
+        texts[t].compression = PNG_TEXT_COMPRESSION_NONE;
+        texts[t].key = keys[t];
+        texts[t].text = values[t]->data();
+        texts[t].text_length = values[t]->size();
+    }
+
+    std::vector<std::uint8_t> encoded;
+    PngSink sink;
+    sink.bytes = &encoded;
+    if (!encode(sink, rows, width, height, texts, 5)) return format_message(compare_msg::map_write, path.c_str(), sink.fault);
+
+    const std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return format_message(compare_msg::map_write, path.c_str(), std::strerror(errno));
+    const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+    const int saved_errno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = !written ? saved_errno : errno;
+        unlink(temporary.c_str());
+        return format_message(compare_msg::map_write, path.c_str(), std::strerror(error));
+    }
+    return {};
+}
