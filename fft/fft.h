@@ -25,3 +25,10 @@ int fftradixf(float real_data[], float imag_data[], int total_count, int length,
 
 // Gives back the scratch buffers kept between calls. Safe at any time, also twice in a row.
 void fftrelease();
+
+// Receives each whole error line of a failing call, newline included.
+using FftErrorSink = void (*)(const char* line);
+
+// Sends the error lines to `sink` instead of standard error; null restores standard error.
+// Process-wide, like the scratch: set it only while no transform runs.
+void fftseterrorsink(FftErrorSink sink);

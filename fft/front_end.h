@@ -4,8 +4,8 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 
+#include "error_report.h"
 #include "fft.h"
 #include "precision.h"
 
@@ -15,7 +15,7 @@ int run_front_end(int dim_count, const int lengths[], T real_data[], T imag_data
                   Kernel kernel) {
     const long long stride = sign < 0 ? -static_cast<long long>(sign) : sign;
     auto dimension_error = [] {
-        std::fprintf(stderr, "Error: %s() - dimension error\n", Precision<T>::front_name);
+        report_fft_error(Precision<T>::front_name, "dimension error");
         fftrelease();
         return -1;
     };

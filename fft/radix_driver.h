@@ -4,8 +4,8 @@
 #pragma once
 
 #include <climits>
-#include <cstdio>
 
+#include "error_report.h"
 #include "factorize.h"
 #include "fft.h"
 #include "kernel_state.h"
@@ -32,12 +32,12 @@ template <class T>
 int kernel_failed(KernelFailure failure) {
     const char* name = Precision<T>::kernel_name;
     if (failure == KernelFailure::bad_layout) {
-        std::fprintf(stderr, "Error: %s() - dimension error\n", name);
+        report_fft_error(name, "dimension error");
     } else {
         if (failure == KernelFailure::too_many_factors) {
-            std::fprintf(stderr, "Error: %s() - exceeded number of factors\n", name);
+            report_fft_error(name, "exceeded number of factors");
         }
-        std::fprintf(stderr, "Error: %s() - insufficient memory.\n", name);
+        report_fft_error(name, "insufficient memory.");
     }
     fftrelease();
     return -1;

@@ -9,6 +9,8 @@ namespace {
 // Exit status of every failed run; the shell sees it as 255.
 constexpr int failure_status = -1;
 
+FatalHandler fatal_handler = nullptr;
+
 // Writes `lead`, the formatted message and ".\n" to standard error.
 void print_message(const char* lead, const char* format, std::va_list args) {
     std::fputs(lead, stderr);
@@ -18,7 +20,10 @@ void print_message(const char* lead, const char* format, std::va_list args) {
 
 }  // namespace
 
+void set_fatal_handler(FatalHandler handler) { fatal_handler = handler; }
+
 void fatal(const char* format, ...) {
+    if (fatal_handler != nullptr) fatal_handler(format);
     std::va_list args;
     va_start(args, format);
     print_message("Error: ", format, args);

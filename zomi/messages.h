@@ -4,6 +4,14 @@
 // Writes "Error: ", the formatted message and ".\n" to standard error and exits with status -1.
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Called by fatal() with the message's format (one of the texts below) before anything is
+// printed. A handler that does not return (a library throws) takes the place of printing and
+// exiting; one that returns leaves fatal() to go on as without a handler.
+using FatalHandler = void (*)(const char* format);
+
+// Installs `handler` for fatal(); null (the default) restores printing and exiting.
+void set_fatal_handler(FatalHandler handler);
+
 // Writes "Warning: ", the formatted message and ".\n" to standard error and returns.
 void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

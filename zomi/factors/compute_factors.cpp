@@ -27,6 +27,9 @@ void release_planes() {
     }
 }
 
+FactorMapObserver map_observer = nullptr;
+void* map_observer_context = nullptr;
+
 // Sets every element of a double Plane to 0.
 void clear_plane(Plane plane, int width, int height) {
     for (int r = 0; r < height; ++r) {
@@ -40,6 +43,7 @@ void clear_plane(Plane plane, int width, int height) {
 void report_factor(int number, double factor, int width, int height) {
     static const char* const names[factor_count] = {"factor1", "factor2", "factor3", "factor4", "factor5"};
     report_factor_map(names[number - 1], factor_map, width, height);
+    if (map_observer != nullptr) map_observer(number, factor_map, width, height, map_observer_context);
     if (debug_level > 0) {
         std::fprintf(stderr, "factor%d: %14.10f, weighted: %11.8f\n", number, factor,
                      factor * score_weights[number]);
@@ -47,6 +51,13 @@ void report_factor(int number, double factor, int width, int height) {
 }
 
 }  // namespace
+
+void observe_factor_maps(FactorMapObserver observer, void* context) {
+    map_observer = observer;
+    map_observer_context = context;
+}
+
+void release_factor_planes() { release_planes(); }
 
 std::array<double, 5> compute_factors(Plane reference, Plane coded) {
     const int width = picture_width;

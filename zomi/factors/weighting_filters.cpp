@@ -53,17 +53,20 @@ void fill_bandpass_table(const WeightTable& table, const BandpassConstants& cons
 
 // Transforms the plane forward, multiplies every sample (real and imaginary part) by
 // its weight from the table in row-major order, transforms back dividing by width * height and keeps the
-// real part. A failing transform is fatal; the FFT has already printed its own line.
+// real part. A failing transform is fatal; the FFT has already printed its own line. The
+// imaginary plane and the table are released on return, also when a fatal() handler unwinds.
 template <typename FillTable>
 void weight_in_frequency_domain(Plane plane, int width, int height, const FillTable& fill_table) {
     const int lengths[2] = {width, height};   // the first entry varies fastest: columns
     Plane imaginary = alloc_plane(width, height, 8);
+    const PlaneRelease release_imaginary(imaginary);
     double* real_data = double_row(plane, 0);
     double* imag_data = double_row(imaginary, 0);
 
     if (fftn(2, lengths, real_data, imag_data, forward_sign, no_scaling) != 0) fatal(msg::fft_failed);
 
     const WeightTable table = new_weight_table(width, height);
+    const PlaneRelease release_table(table.weights);
     fill_table(table);
     for (int i = 0; i < height; ++i) {
         const double* weights = double_row(table.weights, frequency_index(i, height));
@@ -75,13 +78,11 @@ void weight_in_frequency_domain(Plane plane, int width, int height, const FillTa
             imag_row[j] = imag_row[j] * q;
         }
     }
-    free_plane(table.weights);
 
     const double sample_count = static_cast<double>(width * height);
     if (fftn(2, lengths, real_data, imag_data, inverse_sign, sample_count) != 0) fatal(msg::fft_failed);
 
     fftrelease();
-    free_plane(imaginary);
 }
 
 }  // namespace

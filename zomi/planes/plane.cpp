@@ -13,7 +13,10 @@ Plane alloc_plane(int width, int height, int element_size) {
     Plane plane = static_cast<Plane>(std::calloc(rows, sizeof(void*)));
     if (plane == nullptr) fatal(msg::no_memory);
     unsigned char* block = static_cast<unsigned char*>(std::calloc(rows, row_bytes));
-    if (block == nullptr) fatal(msg::no_memory);
+    if (block == nullptr) {
+        std::free(plane);   // a handler of fatal() that unwinds must not lose the row table
+        fatal(msg::no_memory);
+    }
 
     for (std::size_t i = 0; i < rows; ++i) plane[i] = block + i * row_bytes;
     return plane;

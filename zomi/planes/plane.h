@@ -15,3 +15,15 @@ inline unsigned char* byte_row(Plane plane, int i) { return static_cast<unsigned
 
 // Row i of a Plane of doubles; byte_row/double_row(plane, 0) is the start of the whole block.
 inline double* double_row(Plane plane, int i) { return static_cast<double*>(plane[i]); }
+
+// Releases a Plane when the scope that made it ends, also when a failure unwinds through it.
+class PlaneRelease {
+public:
+    explicit PlaneRelease(Plane plane) : plane_(plane) {}
+    PlaneRelease(const PlaneRelease&) = delete;
+    PlaneRelease& operator=(const PlaneRelease&) = delete;
+    ~PlaneRelease() { free_plane(plane_); }
+
+private:
+    Plane plane_;
+};

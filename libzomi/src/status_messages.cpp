@@ -1,0 +1,33 @@
+// The sentences of the statuses and the version text.
+#include "zomi.h"
+
+#define ZOMI_TEXT(x) #x
+#define ZOMI_NUMBER_TEXT(x) ZOMI_TEXT(x)
+
+namespace {
+
+// Indexed by status.
+const char* const status_messages[] = {
+    "success",
+    "invalid argument: a null pointer, a side or block size of 0 or less, or a row stride shorter than a row",
+    "the two pictures differ in width or height",
+    "a side of a picture is larger than " ZOMI_NUMBER_TEXT(ZOMI_MAX_SIDE),
+    "can't allocate memory",
+    "the frequency transform failed",
+};
+constexpr int status_count = sizeof status_messages / sizeof status_messages[0];
+static_assert(status_count == ZOMI_TRANSFORM_FAILED + 1, "one sentence per status");
+
+const char* const unknown_status_message = "unknown status";
+
+}  // namespace
+
+extern "C" const char* zomi_status_message(zomi_status status) {
+    const int index = static_cast<int>(status);
+    return index >= 0 && index < status_count ? status_messages[index] : unknown_status_message;
+}
+
+extern "C" const char* zomi_version(void) {
+    return ZOMI_NUMBER_TEXT(ZOMI_VERSION_MAJOR) "." ZOMI_NUMBER_TEXT(ZOMI_VERSION_MINOR) "." ZOMI_NUMBER_TEXT(
+        ZOMI_VERSION_PATCH);
+}
