@@ -1,4 +1,6 @@
 // The sentences of the statuses and the version text.
+#include <cstring>
+
 #include "zomi.h"
 
 #define ZOMI_TEXT(x) #x
@@ -11,7 +13,7 @@ const char* const status_messages[] = {
     "success",
     "invalid argument: a null pointer, a side or block size of 0 or less, or a row stride shorter than a row",
     "the two pictures differ in width or height",
-    "a side of a picture is larger than " ZOMI_NUMBER_TEXT(ZOMI_MAX_SIDE),
+    ("a side of a picture is larger than " ZOMI_NUMBER_TEXT(ZOMI_MAX_SIDE)),
     "can't allocate memory",
     "the frequency transform failed",
 };
@@ -23,7 +25,10 @@ const char* const unknown_status_message = "unknown status";
 }  // namespace
 
 extern "C" const char* zomi_status_message(zomi_status status) {
-    const int index = static_cast<int>(status);
+    // A C caller may pass any int; its bits are read as an int, not as a value of the enumeration.
+    static_assert(sizeof(zomi_status) == sizeof(int));
+    int index;
+    std::memcpy(&index, &status, sizeof index);
     return index >= 0 && index < status_count ? status_messages[index] : unknown_status_message;
 }
 
