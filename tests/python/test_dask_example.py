@@ -12,7 +12,7 @@ import numpy as np
 import pytest
 
 import zomi
-from conftest import SOURCE_DIR, noise
+from conftest import PROGRAM, SAMPLE_DIR, SOURCE_DIR, noise, run_program
 
 EXAMPLE = os.path.join(SOURCE_DIR, "examples", "dask", "score_pairs.py")
 HEIGHT, WIDTH = 24, 40
@@ -76,6 +76,20 @@ def test_local_cluster_of_two_workers(folder, tmp_path):
     check_rows(output, pictures)
     assert f"tree.raw tree-cut.raw: {CUT_ERROR}\n" in run.stderr
     assert "cluster of 2 workers" in run.stderr
+
+
+def test_the_sample_folder_gives_the_programs_scores(tmp_path):
+    output = tmp_path / "scores.csv"
+    run = run_example([SAMPLE_DIR, str(output), "--workers", "2"])
+    assert run.returncode == 0, run.stderr
+    with open(output, newline="") as table:
+        rows = list(csv.DictReader(table))
+    assert [(row["reference"], row["coded"]) for row in rows] == [
+        ("astronaut.raw", "astronaut-q10.raw"), ("astronaut.raw", "astronaut-q30.raw"),
+        ("astronaut.raw", "astronaut-q75.raw"), ("camera.raw", "camera-q20.raw")]
+    for row in rows:
+        printed = run_program([PROGRAM, os.path.join(SAMPLE_DIR, row["reference"]), os.path.join(SAMPLE_DIR, row["coded"])])
+        assert printed.stdout == f"ZOMI = {float(row['score']):11.8f}\n"
 
 
 @pytest.mark.filterwarnings("ignore::DeprecationWarning")  # raised inside the distribution's tornado
