@@ -3,8 +3,8 @@
 
 Pairs in FOLDER: a reference NAME.raw (or NAME.npy) and its coded versions NAME-TAG.raw (or
 NAME-TAG.npy), for example astronaut.raw with astronaut-q10.raw and astronaut-q30.raw. A file is
-a coded version of the longest NAME for which NAME.EXT is there; every other .raw or .npy file is
-a reference. .raw files are headerless 8-bit grey pictures of --size pixels, row 0 first; .npy
+a coded version of the longest NAME for which NAME.EXT is there and is a reference itself; every
+other .raw or .npy file is a reference. .raw files are headerless 8-bit grey pictures of --size pixels, row 0 first; .npy
 files hold 2-D uint8 arrays. Rows come in the order of the pairs: references by name, then each
 reference's coded versions by name.
 
@@ -42,21 +42,20 @@ def picture_size(text):
 
 def find_pairs(folder):
     """The pairs (reference, coded) of file names in `folder`, in the order of the CSV."""
-    names = sorted(n for n in os.listdir(folder)
-                   if n.endswith(SUFFIXES) and os.path.isfile(os.path.join(folder, n)))
-    present = set(names)
-    coded_of = {}
-    for name in names:
+    names = [n for n in os.listdir(folder) if n.endswith(SUFFIXES) and os.path.isfile(os.path.join(folder, n))]
+    references = set()
+    reference_of = {}
+    # Shorter names first, so that every reference a name could belong to is known before it.
+    for name in sorted(names, key=lambda n: (len(n), n)):
         stem, suffix = os.path.splitext(name)
-        # The longest reference NAME with NAME-TAG = stem.
         cut = stem.rfind("-")
-        while cut > 0 and stem[:cut] + suffix not in present:
+        while cut > 0 and stem[:cut] + suffix not in references:
             cut = stem.rfind("-", 0, cut)
         if cut > 0:
-            coded_of[name] = stem[:cut] + suffix
-    references = sorted(set(names) - set(coded_of))
-    return [(reference, coded) for reference in references
-            for coded in sorted(c for c, r in coded_of.items() if r == reference)]
+            reference_of[name] = stem[:cut] + suffix
+        else:
+            references.add(name)
+    return sorted((reference, coded) for coded, reference in reference_of.items())
 
 
 def read_picture(path, size):
@@ -138,7 +137,7 @@ def parse_arguments(argv):
                         help="size of the .raw pictures (default 256)")
     parser.add_argument("--block-size", type=int, default=8, metavar="N",
                         help="spacing of the coding block grid (default 8)")
-    parser.add_argument("--workers", type=int, default=os.cpu_count(), metavar="N",
+    parser.add_argument("--workers", type=int, default=len(os.sched_getaffinity(0)), metavar="N",
                         help="worker processes of the local cluster (default: one per processor)")
     parser.add_argument("--scheduler", metavar="ADDRESS",
                         help="use the cluster of this scheduler (tcp://HOST:8786) instead of a local one")

@@ -20,13 +20,15 @@ HEIGHT, WIDTH = 24, 40
 
 @pytest.fixture
 def folder(tmp_path, rng):
-    """Two raw references with coded versions (one of the wrong length), an .npy pair, a coded
-    name with a dash of its own, and files that are not pictures."""
+    """Two raw references with coded versions (one of the wrong length), an .npy pair, coded
+    names with dashes of their own, and files that are not pictures."""
     pictures = {}
     for name in ("street", "tree"):
         pictures[name] = noise(rng, (HEIGHT, WIDTH))
         pictures[name].tofile(tmp_path / f"{name}.raw")
-    for name, tag, step in (("street", "q50", 16), ("street", "q10", 64), ("tree", "q90", 4), ("tree", "x-2", 32)):
+    # street-q50-b is a coded version of street: street-q50 is one itself, not a reference.
+    for name, tag, step in (("street", "q50", 16), ("street", "q10", 64), ("street", "q50-b", 8),
+                            ("tree", "q90", 4), ("tree", "x-2", 32)):
         coded = (pictures[name] // step * step).astype(np.uint8)
         pictures[f"{name}-{tag}"] = coded
         coded.tofile(tmp_path / f"{name}-{tag}.raw")
@@ -41,7 +43,8 @@ def folder(tmp_path, rng):
 
 
 # The rows expected, in order: references by name, then their coded versions by name.
-PAIRS = [("leaf.npy", "leaf-blur.npy"), ("street.raw", "street-q10.raw"), ("street.raw", "street-q50.raw"),
+PAIRS = [("leaf.npy", "leaf-blur.npy"), ("street.raw", "street-q10.raw"), ("street.raw", "street-q50-b.raw"),
+         ("street.raw", "street-q50.raw"),
          ("tree.raw", "tree-cut.raw"), ("tree.raw", "tree-q90.raw"), ("tree.raw", "tree-x-2.raw")]
 CUT_ERROR = f"tree-cut.raw: 100 bytes, not {WIDTH} x {HEIGHT} = {WIDTH * HEIGHT}"
 

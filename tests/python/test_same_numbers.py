@@ -113,3 +113,28 @@ def test_version_and_documentation():
     for documented in (zomi, zomi.score, zomi.maps, zomi.Result, zomi.Result.as_dict):
         assert documented.__doc__ and len(documented.__doc__) > 40
     assert "block_size" in zomi.score.__doc__
+
+
+def test_stub_file_names_the_modules_interface():
+    """zomi.pyi declares every public name of the module, with the parameters it takes."""
+    import ast
+    import inspect
+    import os
+    with open(os.path.join(os.path.dirname(zomi.__file__), "zomi.pyi")) as stub:
+        tree = ast.parse(stub.read())
+    declared = {}
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            declared[node.name] = [argument.arg for argument in node.args.args]
+        elif isinstance(node, ast.ClassDef):
+            declared[node.name] = sorted(item.name for item in node.body if isinstance(item, ast.FunctionDef))
+        elif isinstance(node, ast.AnnAssign):
+            declared[node.target.id] = None
+    public = {name for name in dir(zomi) if not name.startswith("_")} | {"__version__"}
+    assert set(declared) == public
+    for function in (zomi.score, zomi.maps):
+        signature = function.__doc__.splitlines()[0]  # pybind11's "score(reference: object, ...)"
+        assert [part.split(":")[0].strip() for part in signature[signature.index("(") + 1:signature.index(")")].split(",")] \
+            == declared[function.__name__]
+    members = sorted(name for name, _ in inspect.getmembers(zomi.Result) if not name.startswith("_"))
+    assert declared["Result"] == members
