@@ -115,7 +115,7 @@ def score_pairs(client, folder, pairs, size, block_size, send_pixels):
                 continue
             futures.append(client.submit(score_row, np.array(reference), np.array(coded), block_size, pure=False))
     else:
-        futures = [client.submit(score_files, folder, pair, size, block_size, pure=False) for pair in pairs]
+        futures = client.map(score_files, [folder] * len(pairs), pairs, size=size, block_size=block_size, pure=False)
     rows = client.gather(futures)
     return [dict(reference=pair[0], coded=pair[1], **row) for pair, row in zip(pairs, rows)]
 
