@@ -1,15 +1,21 @@
-# Install rules: the zomi program with its manual page, the vrel library with its CMake package
-# and pkg-config file, and the host libraries that vrel links (the host stand-in).
+# Install rules: the zomi program with its manual page, the scoring library libzomi with its
+# CMake package and pkg-config file, the vrel library with its CMake package and pkg-config
+# file, and the host libraries that vrel links (the host stand-in).
 #
-#   cmake --install BUILD --prefix PREFIX                    everything
-#   cmake --install BUILD --prefix PREFIX --component zomi   the program and its manual page
-#   cmake --install BUILD --prefix PREFIX --component vrel   the library, its header and packages
-#   cmake --install BUILD --prefix PREFIX --component host   the host libraries and their headers
+#   cmake --install BUILD --prefix PREFIX                       everything
+#   cmake --install BUILD --prefix PREFIX --component zomi      the program and its manual page
+#   cmake --install BUILD --prefix PREFIX --component libzomi   the scoring library, its header and packages
+#   cmake --install BUILD --prefix PREFIX --component vrel      the library, its header and packages
+#   cmake --install BUILD --prefix PREFIX --component host      the host libraries and their headers
 include(GNUInstallDirs)
 
 if(TARGET zomi)
   install(TARGETS zomi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zomi)
   install(FILES ${PROJECT_SOURCE_DIR}/man/zomi.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zomi)
+endif()
+
+if(TARGET zomi_shared)
+  include(${CMAKE_CURRENT_LIST_DIR}/libzomi_package.cmake)
 endif()
 
 if(TARGET vrel)

@@ -15,9 +15,9 @@ MapOutputs::MapOutputs(const zomi_options& options, int width, int height)
     }
 }
 
-void MapOutputs::observe(int number, Plane map, int width, int height, void* context) {
-    MapOutputs& outputs = *static_cast<MapOutputs*>(context);
-    if (width == outputs.width_ && height == outputs.height_) outputs.take(number - 1, map);
+void MapOutputs::observe(int number, Plane map, int, int, void* context) {
+    // The maps have the size of the call's pictures, which the outputs were made for.
+    static_cast<MapOutputs*>(context)->take(number - 1, map);
 }
 
 void MapOutputs::take(int index, Plane map) {

@@ -30,7 +30,8 @@ std::string InstalledTree::listing() const {
     std::vector<std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(prefix())) {
         if (entry.is_symlink() || !entry.is_directory()) {
-            entries.push_back(fs::relative(entry.path(), prefix()).string());
+            // Relative by the names alone: a symbolic link is listed under its own name.
+            entries.push_back(entry.path().lexically_relative(prefix()).string());
         }
     }
     std::sort(entries.begin(), entries.end());

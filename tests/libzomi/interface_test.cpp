@@ -79,6 +79,21 @@ TEST(Interface, EveryBadArgumentHasItsStatusAndLeavesNoResult) {
     }
 }
 
+TEST(Interface, ACallPrintsNothingEvenWithFactorsOutOfRange) {
+    // The program warns about this pair's weighted factors; the library only sets their bits.
+    const Picture reference = sample_picture("astronaut");
+    const Picture coded = sample_picture("astronaut-q10");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const FullResult full = score_with_maps(reference.view(), coded.view(), 8);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(full.status, ZOMI_OK);
+    EXPECT_NE(full.result.out_of_range, 0u);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+}
+
 TEST(Interface, NullPointersAreInvalidArguments) {
     const std::vector<std::uint8_t> pixels(16, 9);
     const zomi_picture picture{pixels.data(), 4, 4, 0};

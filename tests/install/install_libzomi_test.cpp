@@ -1,0 +1,138 @@
+// libzomi as installed: versioned shared library, static library, header, CMake package and
+// pkg-config file. A small C consumer is built against the prefix through the CMake package
+// (shared and static) and through pkg-config, and run on a sample pair; it prints what the
+// program prints for that pair.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "installed_tree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string library_version = ZOMI_LIBRARY_VERSION_TEXT;
+const std::string library_soname = std::string("libzomi.so.") + ZOMI_LIBRARY_SOVERSION;
+const std::string consumer_source = CONSUMER_SOURCE_DIR;
+const std::string reference = SAMPLE_DIR "/astronaut.raw";
+const std::string coded = SAMPLE_DIR "/astronaut-q30.raw";
+
+// What the consumer must print: the version, zomi -d 1's lines for the pair, the mismatch status.
+std::string expected_consumer_output() {
+    const ProgramResult program = run_program(ZOMI_PATH, {"-d", "1", reference, coded});
+    EXPECT_EQ(program.status, 0) << program.err;
+    return "zomi " + library_version + "\n" + program.err + program.out +
+           "status 2: the two pictures differ in width or height\n";
+}
+
+void expect_consumer_works(const std::string& program) {
+    const ProgramResult run = run_program(program, {reference, coded});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected_consumer_output());
+    EXPECT_EQ(run.err, "");
+}
+
+std::string dynamic_section(const std::string& file) {
+    const ProgramResult dynamic = shell("readelf -d " + quote(file));
+    EXPECT_EQ(dynamic.status, 0) << dynamic.err;
+    return dynamic.out;
+}
+
+ProgramResult configure_and_build(const std::string& prefix, const std::string& source, const std::string& build_dir) {
+    const std::string configure = quote(CMAKE_COMMAND) + " -S " + quote(source) + " -B " + quote(build_dir) + " -G " +
+                                  quote(CONSUMER_GENERATOR) + " -DCMAKE_BUILD_TYPE=Release" +
+                                  " -DCMAKE_PREFIX_PATH=" + quote(prefix) + " -DCMAKE_CXX_COMPILER=" +
+                                  quote(CONSUMER_CXX) + " -DZOMI_CONSUMER_LINK_OPTIONS=" + quote(CONSUMER_LINK_FLAGS);
+    const ProgramResult configured = shell(configure);
+    if (configured.status != 0) return configured;
+    return shell(quote(CMAKE_COMMAND) + " --build " + quote(build_dir));
+}
+
+class InstalledLibzomi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { tree = std::make_unique<InstalledTree>("libzomi"); }
+    static void TearDownTestSuite() { tree.reset(); }
+    void SetUp() override { ASSERT_EQ(tree->install_result().status, 0) << tree->install_result().err; }
+    static std::unique_ptr<InstalledTree> tree;
+};
+std::unique_ptr<InstalledTree> InstalledLibzomi::tree;
+
+TEST_F(InstalledLibzomi, TheComponentHoldsTheLibraryAlone) {
+    const std::string expected = "include/zomi.h\n"
+                                 "lib/cmake/zomi/zomi-config-version.cmake\n"
+                                 "lib/cmake/zomi/zomi-config.cmake\n"
+                                 "lib/cmake/zomi/zomi-targets-" BUILD_CONFIG ".cmake\n"
+                                 "lib/cmake/zomi/zomi-targets.cmake\n"
+                                 "lib/libzomi.a\n"
+                                 "lib/libzomi.so\n"
+                                 "lib/" + library_soname + "\n"
+                                 "lib/libzomi.so." + library_version + "\n"
+                                 "lib/pkgconfig/zomi.pc\n";
+    EXPECT_EQ(tree->listing(), expected);
+}
+
+TEST_F(InstalledLibzomi, TheLibrariesExportTheInterfaceAlone) {
+    const fs::path library = tree->path("lib/libzomi.so." + library_version);
+    EXPECT_EQ(fs::canonical(tree->path("lib/libzomi.so")), fs::canonical(library));
+    EXPECT_EQ(fs::canonical(tree->path("lib/" + library_soname)), fs::canonical(library));
+    EXPECT_NE(dynamic_section(library.string()).find("Library soname: [" + library_soname + "]"), std::string::npos);
+
+    const std::string interface = "zomi_default_options\nzomi_score\nzomi_status_message\nzomi_version\n";
+    const ProgramResult shared_symbols =
+        shell("nm -D --defined-only " + quote(library.string()) + " | awk '{print $3}' | sort");
+    EXPECT_EQ(shared_symbols.out, interface) << shared_symbols.err;
+    const ProgramResult static_symbols = shell("nm -g --defined-only " + quote(tree->path("lib/libzomi.a")) +
+                                               " | awk 'NF == 3 {print $3}' | sort");
+    EXPECT_EQ(static_symbols.out, interface) << static_symbols.err;
+}
+
+TEST_F(InstalledLibzomi, CMakeConsumersOfBothLibrariesBuildAndRun) {
+    TempDir work;
+    const ProgramResult built = configure_and_build(tree->prefix(), consumer_source, work.file("build"));
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+
+    const std::string shared_program = work.file("build/consumer_shared");
+    expect_consumer_works(shared_program);
+    EXPECT_NE(dynamic_section(shared_program).find("Shared library: [" + library_soname + "]"), std::string::npos);
+
+    const std::string static_program = work.file("build/consumer_static");
+    expect_consumer_works(static_program);
+    EXPECT_EQ(dynamic_section(static_program).find("libzomi"), std::string::npos);
+}
+
+TEST_F(InstalledLibzomi, PkgConfigConsumerBuildsAndRuns) {
+    const std::string pkg_config = "PKG_CONFIG_PATH=" + quote(tree->path("lib/pkgconfig")) + " pkg-config";
+    const ProgramResult version = shell(pkg_config + " --modversion zomi");
+    EXPECT_EQ(version.out, library_version + "\n") << version.err;
+    const ProgramResult static_libs = shell("echo $(" + pkg_config + " --static --libs-only-l zomi)");
+    EXPECT_EQ(static_libs.out, "-lzomi -lstdc++ -lm\n") << static_libs.err;
+
+    TempDir work;
+    const std::string program = work.file("consumer");
+    const ProgramResult built = shell(std::string(PKG_CONSUMER_CC) + " " + quote(consumer_source + "/main.c") +
+                                      " -o " + quote(program) + " $(" + pkg_config + " --cflags --libs zomi) -Wl,-rpath," +
+                                      quote(tree->path("lib")));
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    expect_consumer_works(program);
+}
+
+TEST_F(InstalledLibzomi, PackageRefusesAnIncompatibleVersion) {
+    TempDir work;
+    const std::string project = work.file("source");
+    fs::create_directories(project);
+    for (const char* wanted : {"2", "0.9"}) {
+        write_file(project + "/CMakeLists.txt", std::string("cmake_minimum_required(VERSION 3.25)\n") +
+                                                    "project(wants LANGUAGES NONE)\nfind_package(zomi " + wanted +
+                                                    " REQUIRED)\n");
+        const ProgramResult configured =
+            shell(quote(CMAKE_COMMAND) + " -S " + quote(project) + " -B " + quote(work.file(std::string("b") + wanted)) +
+                  " -DCMAKE_PREFIX_PATH=" + quote(tree->prefix()));
+        EXPECT_NE(configured.status, 0) << wanted;
+        EXPECT_NE(configured.err.find(library_version), std::string::npos) << configured.err;
+    }
+}
+
+}  // namespace
