@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev   # compilers, sanitizer and fuzzer runtimes
+  gcc binutils                                      # C test programs; ld -r, objcopy for libzomi.a
   libgtest-dev libgmock-dev libbenchmark-dev       # tests and benchmarks
   libfftw3-dev                                      # the FFT benchmark's point of comparison
   imagemagick netpbm libjpeg-turbo-progs            # picture conversion recipes, coded test pairs
