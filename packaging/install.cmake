@@ -29,3 +29,11 @@ endif()
 if(TARGET vrel)
   include(${CMAKE_CURRENT_LIST_DIR}/vrel_package.cmake)
 endif()
+
+# The Python module and its stubs, into the interpreter's folder for local packages under the
+# prefix (ZOMI_PYTHON_INSTALL_DIR, set in python/CMakeLists.txt):
+#   cmake --install BUILD --prefix PREFIX --component python
+if(TARGET zomi_python)
+  install(TARGETS zomi_python LIBRARY DESTINATION ${ZOMI_PYTHON_INSTALL_DIR} COMPONENT python)
+  install(FILES ${PROJECT_SOURCE_DIR}/python/zomi.pyi DESTINATION ${ZOMI_PYTHON_INSTALL_DIR} COMPONENT python)
+endif()

@@ -12,6 +12,8 @@ packages=(
   imagemagick netpbm libjpeg-turbo-progs            # picture conversion recipes, coded test pairs
   afl++                                             # fuzzing the program as a whole
   groff-base man-db pkg-config time gnuplot-nox     # manual page, install test, peak memory, curve plot
+  python3-dev pybind11-dev python3-pybind11         # the Python module, for /usr/bin/python3
+  python3-numpy python3-pytest python3-distributed  # its arrays, its tests, the Dask example
 )
 
 missing=()

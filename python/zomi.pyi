@@ -1,0 +1,42 @@
+"""The zomi objective quality score of a coded 8-bit grey picture against its reference."""
+
+from typing import Any, Dict, Tuple
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+FACTOR_COUNT: int
+MAX_SIDE: int
+
+class Result:
+    """The outcome of score(): five factors, their weighted values and the score."""
+
+    @property
+    def factors(self) -> Tuple[float, float, float, float, float]:
+        """The five factors f1 .. f5."""
+    @property
+    def weighted(self) -> Tuple[float, float, float, float, float]:
+        """Each factor times its weight in the score."""
+    @property
+    def score(self) -> float:
+        """5.797 plus the sum of the weighted factors; higher is better."""
+    @property
+    def out_of_range(self) -> Tuple[int, ...]:
+        """The numbers (1 to 5) of the factors whose weighted value is beyond its design range."""
+    def as_dict(self) -> Dict[str, Any]:
+        """score, factor1 .. factor5, weighted1 .. weighted5, out_of_range."""
+
+def score(reference: npt.ArrayLike, coded: npt.ArrayLike, block_size: int = 8) -> Result:
+    """Scores `coded` against `reference`, two 2-D uint8 arrays of the same shape."""
+
+def maps(
+    reference: npt.ArrayLike, coded: npt.ArrayLike, block_size: int = 8
+) -> Tuple[
+    npt.NDArray[np.float64],
+    npt.NDArray[np.float64],
+    npt.NDArray[np.float64],
+    npt.NDArray[np.float64],
+    npt.NDArray[np.float64],
+]:
+    """The five factor maps of the pair, factor 1 first, each of the pictures' shape."""
