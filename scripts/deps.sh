@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev   # compilers, sanitizer and fuzzer runtimes
   libgtest-dev libgmock-dev libbenchmark-dev       # tests and benchmarks
   libfftw3-dev                                      # the FFT benchmark's point of comparison
-  imagemagick netpbm libjpeg-turbo-progs            # picture conversion recipes, coded test pairs
+  imagemagick netpbm libjpeg-turbo-progs ffmpeg     # picture conversion recipes, coded test pairs
   afl++                                             # fuzzing the program as a whole
   groff-base man-db pkg-config time gnuplot-nox     # manual page, install test, peak memory, curve plot
 )
