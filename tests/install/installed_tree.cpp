@@ -19,10 +19,20 @@ ProgramResult shell(const std::string& command, const std::string& working_dir) 
     return run_program("/bin/sh", {"-e", "-c", command}, options);
 }
 
-InstalledTree::InstalledTree(const std::string& component) {
-    std::string command = quote(CMAKE_COMMAND) + " --install " + quote(BUILD_DIR) + " --prefix " + quote(prefix());
+namespace {
+
+std::string install_command(const std::string& prefix, const std::string& component) {
+    std::string command = quote(CMAKE_COMMAND) + " --install " + quote(BUILD_DIR) + " --prefix " + quote(prefix);
     if (!component.empty()) command += " --component " + quote(component);
-    install_ = shell(command);
+    return command;
+}
+
+}  // namespace
+
+InstalledTree::InstalledTree(const std::string& component) { install_ = shell(install_command(prefix(), component)); }
+
+ProgramResult InstalledTree::add_component(const std::string& component) const {
+    return shell(install_command(prefix(), component));
 }
 
 std::string InstalledTree::listing() const {
