@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev   # compilers, sanitizer and fuzzer runtimes
+  cmake make ninja-build g++ clang libclang-rt-14-dev   # build tools (make: README's set-up), compilers, sanitizer and fuzzer runtimes
   libgtest-dev libgmock-dev libbenchmark-dev       # tests and benchmarks
   libfftw3-dev                                      # the FFT benchmark's point of comparison
   imagemagick netpbm libjpeg-turbo-progs ffmpeg     # picture conversion recipes, coded test pairs
