@@ -102,8 +102,15 @@ ProgramResult build_with_pkg_config(const std::string& prefix, const std::string
                                     const std::string& link_flags = {}) {
     const std::string project = work + "/project";
     make_project(project);
-    std::string commands = "\n" + replace_all(readme_block("VREL-PKG-CONFIG"), "<prefix>", quote(prefix));
-    commands = replace_all(commands, "\nc++ ", "\n" + quote(CONSUMER_CXX) + " " + CONSUMER_FLAGS + " " + link_flags + " ");
+    // Each line is matched from its start: the block after a newline.
+    std::string commands(1, '\n');
+    commands += replace_all(readme_block("VREL-PKG-CONFIG"), "<prefix>", quote(prefix));
+    std::string compiler(1, '\n');
+    compiler += quote(CONSUMER_CXX);
+    compiler += " " CONSUMER_FLAGS " ";
+    compiler += link_flags;
+    compiler += ' ';
+    commands = replace_all(commands, "\nc++ ", compiler);
     return shell(commands, project);
 }
 
