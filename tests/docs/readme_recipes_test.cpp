@@ -11,26 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "recipe_pictures.h"
 #include "shell.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-const std::string sample_dir = SAMPLE_DIR;
-const std::string reference_sample = sample_dir + "/astronaut.raw";
-const std::string coded_sample = sample_dir + "/astronaut-q30.raw";
-constexpr int side = 256;
-constexpr std::size_t picture_bytes = side * side;
-// The colour test picture is wider than the square the recipes cut, so that a recipe that
-// resizes instead of cropping, or crops elsewhere than at offset 0, cannot pass.
-constexpr int photo_width = 320;
-constexpr int extra_columns = photo_width - side;
-
-// The grey formula in integers: weights in thousandths, rounded to nearest with halves up.
-constexpr int red_weight = 299;
-constexpr int green_weight = 587;
-constexpr int blue_weight = 114;
-constexpr int weight_sum = 1000;
+using namespace recipe_pictures;
 
 const std::string begin_marker = "<!-- RECIPES-BEGIN -->";
 const std::string end_marker = "<!-- RECIPES-END -->";
@@ -86,62 +73,6 @@ std::string output_of(const std::string& command) {
     if (word.rfind(coder, 0) == 0) word = word.substr(coder.size());
     return word;
 }
-
-ProgramResult run_or_throw(const std::string& command, const std::string& dir) {
-    const ProgramResult r = run_shell(command, dir);
-    if (r.status != 0) throw std::runtime_error("making a test picture failed: " + command + "\n" + r.err);
-    return r;
-}
-
-// The expected grey picture: the formula on the RGB pixels that libjpeg-turbo decodes from the
-// JPEG, on the square at offset 0.
-std::string grey_by_formula(const ColourPicture& photo) {
-    std::string grey(picture_bytes, '\0');
-    for (int row = 0; row < side; ++row) {
-        for (int column = 0; column < side; ++column) {
-            const std::size_t at = (static_cast<std::size_t>(row) * photo.width + column) * 3;
-            const int red = static_cast<unsigned char>(photo.rgb[at]);
-            const int green = static_cast<unsigned char>(photo.rgb[at + 1]);
-            const int blue = static_cast<unsigned char>(photo.rgb[at + 2]);
-            const int sum = red_weight * red + green_weight * green + blue_weight * blue + weight_sum / 2;
-            grey[static_cast<std::size_t>(row) * side + column] = static_cast<char>(sum / weight_sum);
-        }
-    }
-    return grey;
-}
-
-// What the recipes read: photo.jpg, a 320 x 256 colour JPEG whose three channels are three
-// different pictures (so every channel weight matters); photo.png, its libjpeg-turbo decoding
-// stored losslessly; photo.raw, the expected grey square (unless the recipe makes it); and the
-// five factor maps maps.factor1 ... maps.factor5 of a real run.
-class RecipeFolder {
-public:
-    explicit RecipeFolder(bool with_grey_picture = true) {
-        const std::string reference = shell_quote(reference_sample);
-        const std::string other = shell_quote(sample_dir + "/camera.raw");
-        make("rawtopgm 256 256 " + reference + " > red.pgm && rawtopgm 256 256 " + other +
-             " > green.pgm && pamflip -lr red.pgm > blue.pgm && rgb3toppm red.pgm green.pgm blue.pgm > square.ppm"
-             " && pamcut -left 0 -width " + std::to_string(extra_columns) + " square.ppm > strip.ppm"
-             " && pnmcat -lr square.ppm strip.ppm | cjpeg -quality 85 > photo.jpg"
-             " && djpeg -pnm photo.jpg > decoded.ppm && pnmtopng < decoded.ppm > photo.png"
-             " && rm red.pgm green.pgm blue.pgm square.ppm strip.ppm");
-        decoded_ = parse_colour_netpbm(read_file(file("decoded.ppm")));
-        std::filesystem::remove(file("decoded.ppm"));
-        expected_grey_ = grey_by_formula(decoded_);
-        if (with_grey_picture) write_file(file("photo.raw"), expected_grey_);
-        make(shell_quote(ZOMI_PATH) + " -f maps " + reference + " " + shell_quote(coded_sample) + " > /dev/null");
-    }
-    const std::string& path() const { return dir_.path(); }
-    std::string file(const std::string& name) const { return dir_.file(name); }
-    const ColourPicture& decoded_photo() const { return decoded_; }
-    const std::string& expected_grey() const { return expected_grey_; }
-
-private:
-    void make(const std::string& command) { run_or_throw(command, dir_.path()); }
-    TempDir dir_;
-    ColourPicture decoded_;
-    std::string expected_grey_;
-};
 
 std::set<std::string> entries(const std::string& dir) {
     std::set<std::string> names;
