@@ -2,12 +2,16 @@
 # CMake package and pkg-config file, the vrel library with its CMake package and pkg-config
 # file, and the host libraries that vrel links (the host stand-in).
 #
-#   cmake --install BUILD --prefix PREFIX                       everything
+#   cmake --install BUILD --prefix PREFIX                       everything but the host stand-in
 #   cmake --install BUILD --prefix PREFIX --component zomi      the program and its manual page
 #   cmake --install BUILD --prefix PREFIX --component libzomi   the scoring library, its header and packages
 #   cmake --install BUILD --prefix PREFIX --component zomi-compare   the companion command and its page
 #   cmake --install BUILD --prefix PREFIX --component vrel      the library, its header and packages
-#   cmake --install BUILD --prefix PREFIX --component host      the host libraries and their headers
+#   cmake --install BUILD --prefix PREFIX --component host      the host stand-in: libraries, headers,
+#                                                               package, performance library
+#
+# The zomi component needs only the zomi target built (the set-up build); a default
+# installation needs the whole build.
 include(GNUInstallDirs)
 
 if(TARGET zomi)

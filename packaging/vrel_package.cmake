@@ -1,5 +1,7 @@
 # The vrel library as an installed package, and the host libraries it links as their own
-# component "host" with their own package "quillon":
+# component "host" with their own package "quillon". The host libraries here are this project's
+# stand-ins, which a real host provides itself: they install only when their component is asked
+# for (cmake --install BUILD --component host), never in a default installation.
 #
 #   lib/libvrel.so.V (soname libvrel.so.MAJOR), include/zkvrel.h,
 #   lib/cmake/vrel (find_package(vrel), target vrel::vrel), lib/pkgconfig/vrel.pc;
@@ -26,25 +28,28 @@ set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # Installed, the libraries find the ones they link in their own folder.
 set_target_properties(vrel ${host_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+# Extension code calls the host's functions itself (host values, host errors), so vrel::vrel hands
+# on all four host libraries, as vrel.pc does through quillon.pc: both routes link the same.
+target_link_libraries(vrel INTERFACE hx hs)
 foreach(target IN LISTS host_libraries ITEMS ippzk_types vrel)
   keep_include_dirs_for_build_tree(${target})
 endforeach()
 
 # ---- the host: its libraries, headers, package, and the performance library under its root
 install(TARGETS ${host_libraries} ippzk_types host_all EXPORT quillon-targets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT host
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT host EXCLUDE_FROM_ALL
   INCLUDES DESTINATION ${host_include_dir})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/include/ ${PROJECT_SOURCE_DIR}/perflib/include/
-  DESTINATION ${host_include_dir} COMPONENT host
+  DESTINATION ${host_include_dir} COMPONENT host EXCLUDE_FROM_ALL
   FILES_MATCHING PATTERN "*.h")
-install(TARGETS ippzkonax LIBRARY DESTINATION ${host_root_dir}/bin/win64 COMPONENT host)
-install(EXPORT quillon-targets NAMESPACE quillon:: DESTINATION ${host_package_dir} COMPONENT host)
+install(TARGETS ippzkonax LIBRARY DESTINATION ${host_root_dir}/bin/win64 COMPONENT host EXCLUDE_FROM_ALL)
+install(EXPORT quillon-targets NAMESPACE quillon:: DESTINATION ${host_package_dir} COMPONENT host EXCLUDE_FROM_ALL)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/quillon-config.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillon-config.cmake
   INSTALL_DESTINATION ${host_package_dir}
   PATH_VARS host_root_dir)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillon-config.cmake
-  DESTINATION ${host_package_dir} COMPONENT host)
+  DESTINATION ${host_package_dir} COMPONENT host EXCLUDE_FROM_ALL)
 
 # ---- vrel: the library with its soname links, its header and package
 install(TARGETS vrel EXPORT vrel-targets
@@ -70,5 +75,5 @@ string(REGEX REPLACE "/$" "" pkgconfig_to_prefix "${pkgconfig_to_prefix}")
 foreach(package IN ITEMS quillon vrel)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${package}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/${package}.pc @ONLY)
 endforeach()
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillon.pc DESTINATION ${pkgconfig_dir} COMPONENT host)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillon.pc DESTINATION ${pkgconfig_dir} COMPONENT host EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/vrel.pc DESTINATION ${pkgconfig_dir} COMPONENT vrel)

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything twice, a Release build with GCC and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build with clang, and runs every test in both.
-# Usage: scripts/check.sh [release|sanitize]...   (default: both)
+# UndefinedBehaviorSanitizer build with clang, and runs every test in both; first it checks that
+# README's set-up command and install line work without GoogleTest and Google Benchmark.
+# Usage: scripts/check.sh [setup|release|sanitize]...   (default: all three)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
 variants=("$@")
-[ ${#variants[@]} -gt 0 ] || variants=(release sanitize)
+[ ${#variants[@]} -gt 0 ] || variants=(setup release sanitize)
 
 for variant in "${variants[@]}"; do
   case "$variant" in
+    setup)    bash scripts/setup_check.sh; continue ;;
     release)  dir=build-release;  config=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++) ;;
     sanitize) dir=build-sanitize; config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZOMI_SANITIZE=ON -DZOMI_BENCH=OFF) ;;
     *) echo "unknown build variant: $variant" >&2; exit 2 ;;

@@ -3,13 +3,13 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev   # compilers, sanitizer and fuzzer runtimes
+  cmake make ninja-build g++ clang libclang-rt-14-dev   # build tools (make: README's set-up), compilers, sanitizer and fuzzer runtimes
   gcc binutils                                      # C test programs; ld -r, objcopy for libzomi.a
   libgtest-dev libgmock-dev libbenchmark-dev       # tests and benchmarks
   libfftw3-dev                                      # the FFT benchmark's point of comparison
   libpng-dev libjpeg62-turbo-dev                    # zomi-compare's PNG and JPEG decoders
   util-linux python3 parallel                       # zomi-compare tests: terminal, JSON and CSV, README recipe
-  imagemagick netpbm libjpeg-turbo-progs            # picture conversion recipes, coded test pairs
+  imagemagick netpbm libjpeg-turbo-progs ffmpeg     # picture conversion recipes, coded test pairs
   afl++                                             # fuzzing the program as a whole
   groff-base man-db pkg-config time gnuplot-nox     # manual page, install test, peak memory, curve plot
   python3-dev pybind11-dev python3-pybind11         # the Python module, for /usr/bin/python3

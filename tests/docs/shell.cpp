@@ -60,6 +60,22 @@ GreyPicture parse_netpbm(const std::string& bytes) {
     return picture;
 }
 
+ColourPicture parse_colour_netpbm(const std::string& bytes) {
+    if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6') throw std::runtime_error("not a binary PPM file");
+    constexpr std::size_t channels = 3;
+    std::size_t at = 2;
+    ColourPicture picture;
+    picture.width = header_number(bytes, at);
+    picture.height = header_number(bytes, at);
+    if (header_number(bytes, at) != largest_sample) throw std::runtime_error("samples are not 8-bit");
+    ++at;  // the single white-space character that ends the header
+
+    const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+    if (bytes.size() - at != pixels * channels) throw std::runtime_error("netpbm data has the wrong length");
+    picture.rgb = bytes.substr(at);
+    return picture;
+}
+
 double psnr(const std::string& a, const std::string& b) {
     if (a.size() != b.size() || a.empty()) throw std::runtime_error("psnr of pictures of different sizes");
     double squared_error = 0.0;

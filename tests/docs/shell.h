@@ -17,5 +17,15 @@ struct GreyPicture {
 // Throws std::runtime_error for anything else.
 GreyPicture parse_netpbm(const std::string& bytes);
 
+// A colour picture decoded from a file: width x height pixels of red, green and blue bytes, row 0 first.
+struct ColourPicture {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+};
+
+// Parses a binary PPM (P6) file of 8-bit samples. Throws std::runtime_error for anything else.
+ColourPicture parse_colour_netpbm(const std::string& bytes);
+
 // Peak signal-to-noise ratio in decibels of two pictures of equal size (infinite when equal).
 double psnr(const std::string& a, const std::string& b);

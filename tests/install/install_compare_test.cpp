@@ -27,7 +27,7 @@ TEST(InstallCompare, InstalledCommandRunsLikeTheBuiltOneAndManShowsItsPage) {
     EXPECT_EQ(installed.out, built.out);
 
     const ProgramResult page =
-        shell("MANWIDTH=200 man -M " + quote(tree.path("share/man")) + " --warnings=w zomi-compare");
+        run_shell("MANWIDTH=200 man -M " + shell_quote(tree.path("share/man")) + " --warnings=w zomi-compare");
     EXPECT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(page.err, "");
     EXPECT_NE(page.out.find("zomi-compare - zomi quality score"), std::string::npos) << page.out.substr(0, 400);

@@ -36,19 +36,19 @@ void expect_consumer_works(const std::string& program) {
 }
 
 std::string dynamic_section(const std::string& file) {
-    const ProgramResult dynamic = shell("readelf -d " + quote(file));
+    const ProgramResult dynamic = run_shell("readelf -d " + shell_quote(file));
     EXPECT_EQ(dynamic.status, 0) << dynamic.err;
     return dynamic.out;
 }
 
 ProgramResult configure_and_build(const std::string& prefix, const std::string& source, const std::string& build_dir) {
-    const std::string configure = quote(CMAKE_COMMAND) + " -S " + quote(source) + " -B " + quote(build_dir) + " -G " +
-                                  quote(CONSUMER_GENERATOR) + " -DCMAKE_BUILD_TYPE=Release" +
-                                  " -DCMAKE_PREFIX_PATH=" + quote(prefix) + " -DCMAKE_CXX_COMPILER=" +
-                                  quote(CONSUMER_CXX) + " -DZOMI_CONSUMER_LINK_OPTIONS=" + quote(CONSUMER_LINK_FLAGS);
-    const ProgramResult configured = shell(configure);
+    const std::string configure = shell_quote(CMAKE_COMMAND) + " -S " + shell_quote(source) + " -B " + shell_quote(build_dir) + " -G " +
+                                  shell_quote(CONSUMER_GENERATOR) + " -DCMAKE_BUILD_TYPE=Release" +
+                                  " -DCMAKE_PREFIX_PATH=" + shell_quote(prefix) + " -DCMAKE_CXX_COMPILER=" +
+                                  shell_quote(CONSUMER_CXX) + " -DZOMI_CONSUMER_LINK_OPTIONS=" + shell_quote(CONSUMER_LINK_FLAGS);
+    const ProgramResult configured = run_shell(configure);
     if (configured.status != 0) return configured;
-    return shell(quote(CMAKE_COMMAND) + " --build " + quote(build_dir));
+    return run_shell(shell_quote(CMAKE_COMMAND) + " --build " + shell_quote(build_dir));
 }
 
 class InstalledLibzomi : public ::testing::Test {
@@ -82,9 +82,9 @@ TEST_F(InstalledLibzomi, TheLibrariesExportTheInterfaceAlone) {
 
     const std::string interface = "zomi_default_options\nzomi_score\nzomi_status_message\nzomi_version\n";
     const ProgramResult shared_symbols =
-        shell("nm -D --defined-only " + quote(library.string()) + " | awk '{print $3}' | sort");
+        run_shell("nm -D --defined-only " + shell_quote(library.string()) + " | awk '{print $3}' | sort");
     EXPECT_EQ(shared_symbols.out, interface) << shared_symbols.err;
-    const ProgramResult static_symbols = shell("nm -g --defined-only " + quote(tree->path("lib/libzomi.a")) +
+    const ProgramResult static_symbols = run_shell("nm -g --defined-only " + shell_quote(tree->path("lib/libzomi.a")) +
                                                " | awk 'NF == 3 {print $3}' | sort");
     EXPECT_EQ(static_symbols.out, interface) << static_symbols.err;
 }
@@ -104,17 +104,17 @@ TEST_F(InstalledLibzomi, CMakeConsumersOfBothLibrariesBuildAndRun) {
 }
 
 TEST_F(InstalledLibzomi, PkgConfigConsumerBuildsAndRuns) {
-    const std::string pkg_config = "PKG_CONFIG_PATH=" + quote(tree->path("lib/pkgconfig")) + " pkg-config";
-    const ProgramResult version = shell(pkg_config + " --modversion zomi");
+    const std::string pkg_config = "PKG_CONFIG_PATH=" + shell_quote(tree->path("lib/pkgconfig")) + " pkg-config";
+    const ProgramResult version = run_shell(pkg_config + " --modversion zomi");
     EXPECT_EQ(version.out, library_version + "\n") << version.err;
-    const ProgramResult static_libs = shell("echo $(" + pkg_config + " --static --libs-only-l zomi)");
+    const ProgramResult static_libs = run_shell("echo $(" + pkg_config + " --static --libs-only-l zomi)");
     EXPECT_EQ(static_libs.out, "-lzomi -lstdc++ -lm\n") << static_libs.err;
 
     TempDir work;
     const std::string program = work.file("consumer");
-    const ProgramResult built = shell(std::string(PKG_CONSUMER_CC) + " " + quote(consumer_source + "/main.c") +
-                                      " -o " + quote(program) + " $(" + pkg_config + " --cflags --libs zomi) -Wl,-rpath," +
-                                      quote(tree->path("lib")));
+    const ProgramResult built = run_shell(std::string(PKG_CONSUMER_CC) + " " + shell_quote(consumer_source + "/main.c") +
+                                      " -o " + shell_quote(program) + " $(" + pkg_config + " --cflags --libs zomi) -Wl,-rpath," +
+                                      shell_quote(tree->path("lib")));
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     expect_consumer_works(program);
 }
@@ -128,8 +128,8 @@ TEST_F(InstalledLibzomi, PackageRefusesAnIncompatibleVersion) {
                                                     "project(wants LANGUAGES NONE)\nfind_package(zomi " + wanted +
                                                     " REQUIRED)\n");
         const ProgramResult configured =
-            shell(quote(CMAKE_COMMAND) + " -S " + quote(project) + " -B " + quote(work.file(std::string("b") + wanted)) +
-                  " -DCMAKE_PREFIX_PATH=" + quote(tree->prefix()));
+            run_shell(shell_quote(CMAKE_COMMAND) + " -S " + shell_quote(project) + " -B " + shell_quote(work.file(std::string("b") + wanted)) +
+                  " -DCMAKE_PREFIX_PATH=" + shell_quote(tree->prefix()));
         EXPECT_NE(configured.status, 0) << wanted;
         EXPECT_NE(configured.err.find(library_version), std::string::npos) << configured.err;
     }

@@ -1,10 +1,13 @@
 // The loader library as installed: versioned shared library, header, CMake package and
-// pkg-config file, with the host libraries as their own component that both packages name.
-// A small consumer is built against the prefix both ways and run.
+// pkg-config file; the host stand-in only as its own component, which both packages name.
+// A small extension that uses HostError is built against the prefix with README's two snippets,
+// copied verbatim, and run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 
 #include "installed_tree.h"
@@ -15,10 +18,53 @@ namespace fs = std::filesystem;
 
 const std::string vrel_version = VREL_VERSION_TEXT;
 const std::string vrel_soname = std::string("libvrel.so.") + VREL_SOVERSION;
-const std::string consumer_source = CONSUMER_SOURCE_DIR;
+const std::string extension_source = CONSUMER_SOURCE_DIR "/my_extension.cpp";
+const std::string host_root_in_prefix = "lib/quillon";
 
-// What the consumer prints when it has loaded the installed library and used it.
-void expect_consumer_worked(const ProgramResult& run) {
+// The code block of README between <!-- NAME-BEGIN --> and <!-- NAME-END -->, without its fences.
+std::string readme_block(const std::string& name) {
+    const std::string readme = read_file(README_PATH);
+    const std::string begin_marker = "<!-- " + name + "-BEGIN -->";
+    const std::string end_marker = "<!-- " + name + "-END -->";
+    const std::size_t begin = readme.find(begin_marker);
+    const std::size_t end = readme.find(end_marker);
+    if (begin == std::string::npos || end == std::string::npos || end < begin) {
+        throw std::runtime_error("README has no block " + name);
+    }
+    std::string block;
+    std::size_t at = begin + begin_marker.size();
+    while (at < end) {
+        std::size_t line_end = readme.find('\n', at);
+        if (line_end == std::string::npos || line_end > end) line_end = end;
+        const std::string line = readme.substr(at, line_end - at);
+        if (line.rfind("```", 0) != 0 && !line.empty()) block += line + "\n";
+        at = line_end + 1;
+    }
+    return block;
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A fresh project folder holding the extension's source as my_extension.cpp.
+void make_project(const std::string& folder) {
+    fs::create_directories(folder);
+    write_file(folder + "/my_extension.cpp", read_file(extension_source));
+}
+
+// Runs the built extension against the host root installed under `prefix`.
+ProgramResult run_extension(const std::string& program, const std::string& prefix) {
+    RunOptions options;
+    options.environment = {"CONSUMER_HOST_ROOT=" + prefix + "/" + host_root_in_prefix};
+    return run_program(program, {}, options);
+}
+
+// What the extension prints when it has loaded the installed library and used it.
+void expect_extension_worked(const ProgramResult& run) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("vrel " + vrel_version + "\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("library loaded: "), std::string::npos) << run.out;
@@ -27,36 +73,86 @@ void expect_consumer_worked(const ProgramResult& run) {
         << run.out;
 }
 
-// Configures and builds the consumer with CMake against `prefix`; returns the configure or build result.
-ProgramResult build_with_cmake(const std::string& prefix, const std::string& build_dir) {
-    std::string configure = shell_quote(CMAKE_COMMAND) + " -S " + shell_quote(consumer_source) + " -B " + shell_quote(build_dir) +
-                            " -G " + shell_quote(CONSUMER_GENERATOR) + " -DCMAKE_BUILD_TYPE=Release" +
-                            " -DCMAKE_PREFIX_PATH=" + shell_quote(prefix) + " -DCMAKE_CXX_COMPILER=" + shell_quote(CONSUMER_CXX) +
-                            " -DCMAKE_CXX_FLAGS=" + shell_quote(CONSUMER_FLAGS);
+// Configures and builds the extension with README's CMake lines, after the lines that make the
+// program, against `prefix`, adding `link_flags` to the link; returns the configure or build
+// result. The program is `work`/build/my_extension.
+ProgramResult build_with_cmake(const std::string& prefix, const std::string& work, const std::string& link_flags = {}) {
+    const std::string project = work + "/project";
+    make_project(project);
+    write_file(project + "/CMakeLists.txt",
+               "cmake_minimum_required(VERSION 3.25)\nproject(my_extension LANGUAGES CXX)\n"
+               "set(CMAKE_CXX_STANDARD 20)\nadd_executable(my_extension my_extension.cpp)\n" +
+                   readme_block("VREL-CMAKE"));
+    const std::string build = work + "/build";
+    const std::string configure = shell_quote(CMAKE_COMMAND) + " -S " + shell_quote(project) + " -B " + shell_quote(build) + " -G " +
+                                  shell_quote(CONSUMER_GENERATOR) + " -DCMAKE_BUILD_TYPE=Release" +
+                                  " -DCMAKE_PREFIX_PATH=" + shell_quote(prefix) +
+                                  " -DCMAKE_CXX_COMPILER=" + shell_quote(CONSUMER_CXX) +
+                                  " -DCMAKE_CXX_FLAGS=" + shell_quote(CONSUMER_FLAGS) +
+                                  " -DCMAKE_EXE_LINKER_FLAGS=" + shell_quote(link_flags);
     const ProgramResult configured = run_shell(configure);
     if (configured.status != 0) return configured;
-    return run_shell(shell_quote(CMAKE_COMMAND) + " --build " + shell_quote(build_dir));
+    return run_shell(shell_quote(CMAKE_COMMAND) + " --build " + shell_quote(build));
 }
 
-// Compiles the consumer with the flags pkg-config gives for vrel from `prefix`.
-ProgramResult build_with_pkg_config(const std::string& prefix, const std::string& program) {
-    const std::string pkg_config = "PKG_CONFIG_PATH=" + shell_quote(prefix + "/lib/pkgconfig") + " pkg-config";
-    const std::string command =
-        "root=$(" + pkg_config + " --variable=hostroot quillon)\n" +
-        "flags=$(" + pkg_config + " --cflags --libs vrel)\n" + shell_quote(CONSUMER_CXX) + " -std=c++20 " +
-        CONSUMER_FLAGS + " " + shell_quote(consumer_source + "/main.cpp") + " -o " + shell_quote(program) +
-        " -DHOST_ROOT=\"\\\"$root\\\"\" $flags -Wl,-rpath," + shell_quote(prefix + "/lib");
-    return run_shell(command);
+// Builds the extension with README's pkg-config lines against `prefix`, with `<prefix>` filled in
+// and this build's compiler and flags (and `link_flags`) in place of c++; the program is
+// `work`/project/my_extension.
+ProgramResult build_with_pkg_config(const std::string& prefix, const std::string& work,
+                                    const std::string& link_flags = {}) {
+    const std::string project = work + "/project";
+    make_project(project);
+    // Each line is matched from its start: the block after a newline.
+    std::string commands(1, '\n');
+    commands += replace_all(readme_block("VREL-PKG-CONFIG"), "<prefix>", shell_quote(prefix));
+    std::string compiler(1, '\n');
+    compiler += shell_quote(CONSUMER_CXX);
+    compiler += " " CONSUMER_FLAGS " ";
+    compiler += link_flags;
+    compiler += ' ';
+    commands = replace_all(commands, "\nc++ ", compiler);
+    return run_shell(commands, project);
 }
 
+// The file names of the shared libraries that `program` names as needed.
+std::set<std::string> needed_libraries(const std::string& program) {
+    const ProgramResult dynamic = run_shell("readelf -d " + shell_quote(program));
+    std::set<std::string> names;
+    const std::string tag = "Shared library: [";
+    for (std::size_t at = dynamic.out.find(tag); at != std::string::npos; at = dynamic.out.find(tag, at)) {
+        at += tag.size();
+        const std::string name = dynamic.out.substr(at, dynamic.out.find(']', at) - at);
+        names.insert(fs::path(name).filename().string());
+    }
+    return names;
+}
+
+// The whole installation, with the host stand-in added as its own component.
 class InstalledVrel : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tree = std::make_unique<InstalledTree>(); }
+    static void SetUpTestSuite() {
+        tree = std::make_unique<InstalledTree>();
+        host_install = tree->add_component("host");
+    }
     static void TearDownTestSuite() { tree.reset(); }
-    void SetUp() override { ASSERT_EQ(tree->install_result().status, 0) << tree->install_result().err; }
+    void SetUp() override {
+        ASSERT_EQ(tree->install_result().status, 0) << tree->install_result().err;
+        ASSERT_EQ(host_install.status, 0) << host_install.err;
+    }
     static std::unique_ptr<InstalledTree> tree;
+    static ProgramResult host_install;
 };
 std::unique_ptr<InstalledTree> InstalledVrel::tree;
+ProgramResult InstalledVrel::host_install;
+
+const char* const host_parts[] = {
+    "lib/libhv.so", "lib/libhx.so", "lib/libhu.so", "lib/libhs.so",
+    "include/quillon/hv.h", "include/quillon/hx.h", "include/quillon/hu.h", "include/quillon/hs.h",
+    "include/quillon/host_control.h", "include/quillon/host_error.h", "include/quillon/ippzk_types.h",
+    "lib/cmake/quillon/quillon-config.cmake",
+    "lib/pkgconfig/quillon.pc",
+    "lib/quillon/bin/win64/libippzkonax.dll",
+};
 
 TEST_F(InstalledVrel, EveryPartIsInItsPlace) {
     const char* parts[] = {
@@ -64,17 +160,76 @@ TEST_F(InstalledVrel, EveryPartIsInItsPlace) {
         "lib/cmake/vrel/vrel-config.cmake",
         "lib/cmake/vrel/vrel-config-version.cmake",
         "lib/pkgconfig/vrel.pc",
-        "lib/libhv.so", "lib/libhx.so", "lib/libhu.so", "lib/libhs.so",
-        "include/quillon/hv.h", "include/quillon/hx.h", "include/quillon/hu.h", "include/quillon/hs.h",
-        "include/quillon/host_control.h", "include/quillon/host_error.h", "include/quillon/ippzk_types.h",
-        "lib/cmake/quillon/quillon-config.cmake",
-        "lib/pkgconfig/quillon.pc",
-        "lib/quillon/bin/win64/libippzkonax.dll",
     };
-    for (const char* part : parts) {
-        EXPECT_TRUE(file_exists(tree->path(part))) << part << " is not installed";
-    }
+    for (const char* part : parts) EXPECT_TRUE(file_exists(tree->path(part))) << part << " is not installed";
+    for (const char* part : host_parts) EXPECT_TRUE(file_exists(tree->path(part))) << part << " is not installed";
     EXPECT_EQ(file_exists(tree->path("bin/zomi")), WITH_PROGRAM != 0);
+}
+
+// A default installation, into a system prefix say, holds the deliverables but none of the host
+// stand-in: no generic host libraries, no test-control header, no stand-in performance library.
+TEST(InstallVrelComponents, DefaultInstallationLeavesOutTheHostStandIn) {
+    InstalledTree tree;
+    ASSERT_EQ(tree.install_result().status, 0) << tree.install_result().err;
+    EXPECT_TRUE(file_exists(tree.path("lib/libvrel.so")));
+    EXPECT_TRUE(file_exists(tree.path("include/zkvrel.h")));
+    for (const char* part : host_parts) EXPECT_FALSE(file_exists(tree.path(part))) << part << " is installed";
+    EXPECT_EQ(tree.listing().find("quillon"), std::string::npos) << tree.listing();
+}
+
+TEST_F(InstalledVrel, ReadmeCMakeLinesBuildAnExtensionThatRuns) {
+    TempDir work;
+    const ProgramResult built = build_with_cmake(tree->prefix(), work.path());
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const std::string program = work.file("build/my_extension");
+    expect_extension_worked(run_extension(program, tree->prefix()));
+
+    // The program names the library by its soname, so a compatible update replaces it.
+    EXPECT_EQ(needed_libraries(program).count(vrel_soname), 1u);
+}
+
+TEST_F(InstalledVrel, ReadmePkgConfigLinesBuildAnExtensionThatRuns) {
+    const ProgramResult version =
+        run_shell("PKG_CONFIG_PATH=" + shell_quote(tree->path("lib/pkgconfig")) + " pkg-config --modversion vrel");
+    EXPECT_EQ(version.out, vrel_version + "\n") << version.err;
+
+    TempDir work;
+    const ProgramResult built = build_with_pkg_config(tree->prefix(), work.path());
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    expect_extension_worked(run_extension(work.file("project/my_extension"), tree->prefix()));
+}
+
+// Both routes hand the program the same libraries: the loader and all four host libraries. The
+// linker keeps every library it is given, so that the program's list shows the link line.
+TEST_F(InstalledVrel, BothRoutesLinkTheSameLibraries) {
+    const std::string keep_every_library = "-Wl,--no-as-needed";
+    TempDir cmake_work, pkg_config_work;
+    ASSERT_EQ(build_with_cmake(tree->prefix(), cmake_work.path(), keep_every_library).status, 0);
+    ASSERT_EQ(build_with_pkg_config(tree->prefix(), pkg_config_work.path(), keep_every_library).status, 0);
+    const std::set<std::string> from_cmake = needed_libraries(cmake_work.file("build/my_extension"));
+    const std::set<std::string> from_pkg_config = needed_libraries(pkg_config_work.file("project/my_extension"));
+    EXPECT_EQ(from_cmake, from_pkg_config);
+    for (const char* library : {"libhv.so", "libhx.so", "libhu.so", "libhs.so"}) {
+        EXPECT_EQ(from_cmake.count(library), 1u) << library;
+    }
+    EXPECT_EQ(from_cmake.count(vrel_soname), 1u);
+}
+
+// Without the rpath that README's note asks for, a program built against a private prefix does
+// not start: the note is needed.
+TEST_F(InstalledVrel, PkgConfigBuildWithoutTheRpathDoesNotStart) {
+    TempDir work;
+    const std::string project = work.file("project");
+    make_project(project);
+    const std::string pkg_config = "PKG_CONFIG_PATH=" + shell_quote(tree->path("lib/pkgconfig")) + " pkg-config";
+    const ProgramResult built = run_shell(shell_quote(CONSUMER_CXX) + " " + CONSUMER_FLAGS +
+                                          " -std=c++20 my_extension.cpp -o my_extension $(" + pkg_config +
+                                          " --cflags --libs vrel)",
+                                      project);
+    ASSERT_EQ(built.status, 0) << built.err;
+    const ProgramResult run = run_extension(work.file("project/my_extension"), tree->prefix());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("libvrel.so"), std::string::npos) << run.err;
 }
 
 TEST_F(InstalledVrel, LibraryCarriesItsVersionAndSoname) {
@@ -91,31 +246,6 @@ TEST_F(InstalledVrel, LibraryCarriesItsVersionAndSoname) {
     ASSERT_EQ(dynamic.status, 0) << dynamic.err;
     EXPECT_NE(dynamic.out.find("Library soname: [" + vrel_soname + "]"), std::string::npos) << dynamic.out;
 }
-
-TEST_F(InstalledVrel, CMakeConsumerFindsThePackageAndRuns) {
-    TempDir work;
-    const ProgramResult built = build_with_cmake(tree->prefix(), work.file("build"));
-    ASSERT_EQ(built.status, 0) << built.out << built.err;
-    const std::string program = work.file("build/consumer");
-    expect_consumer_worked(run_program(program, {}));
-
-    // The program names the library by its soname, so a compatible update replaces it.
-    const ProgramResult dynamic = run_shell("readelf -d " + shell_quote(program));
-    EXPECT_NE(dynamic.out.find("Shared library: [" + vrel_soname + "]"), std::string::npos) << dynamic.out;
-}
-
-TEST_F(InstalledVrel, PkgConfigConsumerBuildsAndRuns) {
-    const ProgramResult version =
-        run_shell("PKG_CONFIG_PATH=" + shell_quote(tree->path("lib/pkgconfig")) + " pkg-config --modversion vrel");
-    EXPECT_EQ(version.out, vrel_version + "\n") << version.err;
-
-    TempDir work;
-    const std::string program = work.file("consumer");
-    const ProgramResult built = build_with_pkg_config(tree->prefix(), program);
-    ASSERT_EQ(built.status, 0) << built.out << built.err;
-    expect_consumer_worked(run_program(program, {}));
-}
-
 TEST_F(InstalledVrel, PackageRefusesAnIncompatibleVersion) {
     TempDir work;
     const std::string project = work.file("source");
@@ -128,7 +258,6 @@ TEST_F(InstalledVrel, PackageRefusesAnIncompatibleVersion) {
     EXPECT_NE(configured.status, 0);
     EXPECT_NE(configured.err.find("vrel"), std::string::npos) << configured.err;
 }
-
 // Without the host component, neither package can be used, and both say what is missing.
 TEST(InstallVrelComponents, PackagesNameTheHostAsTheirDependency) {
     InstalledTree tree("vrel");
@@ -137,7 +266,7 @@ TEST(InstallVrelComponents, PackagesNameTheHostAsTheirDependency) {
     EXPECT_TRUE(file_exists(tree.path("lib/libvrel.so")));
 
     TempDir work;
-    const ProgramResult cmake_build = build_with_cmake(tree.prefix(), work.file("build"));
+    const ProgramResult cmake_build = build_with_cmake(tree.prefix(), work.path());
     EXPECT_NE(cmake_build.status, 0);
     EXPECT_NE(cmake_build.err.find("quillon"), std::string::npos) << cmake_build.err;
 

@@ -4,10 +4,20 @@
 #include <filesystem>
 #include <vector>
 
-InstalledTree::InstalledTree(const std::string& component) {
-    std::string command = shell_quote(CMAKE_COMMAND) + " --install " + shell_quote(BUILD_DIR) + " --prefix " + shell_quote(prefix());
+namespace {
+
+std::string install_command(const std::string& prefix, const std::string& component) {
+    std::string command = shell_quote(CMAKE_COMMAND) + " --install " + shell_quote(BUILD_DIR) + " --prefix " + shell_quote(prefix);
     if (!component.empty()) command += " --component " + shell_quote(component);
-    install_ = run_shell(command);
+    return command;
+}
+
+}  // namespace
+
+InstalledTree::InstalledTree(const std::string& component) { install_ = run_shell(install_command(prefix(), component)); }
+
+ProgramResult InstalledTree::add_component(const std::string& component) const {
+    return run_shell(install_command(prefix(), component));
 }
 
 std::string InstalledTree::listing() const {

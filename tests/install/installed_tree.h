@@ -13,6 +13,8 @@ public:
     const std::string& prefix() const { return dir_.path(); }
     std::string path(const std::string& relative) const { return dir_.file(relative); }
     const ProgramResult& install_result() const { return install_; }
+    // Installs one more component into the same prefix.
+    ProgramResult add_component(const std::string& component) const;
     // Every file and symbolic link under the prefix, relative to it, sorted, one per line.
     std::string listing() const;
 

@@ -1,7 +1,9 @@
-// A program from outside the project that uses the installed loader library and host libraries:
-// it loads the installed performance library for the images client, calls one of its entry
-// points and has a bad status turned into a host error.
+// A program from outside the project that uses the installed loader library and host libraries,
+// built the ways README shows: it loads the installed performance library for the images client,
+// calls one of its entry points and has a bad status turned into a host error. The host root
+// comes from the environment variable CONSUMER_HOST_ROOT.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host_control.h"
@@ -9,12 +11,13 @@
 #include "ippzk_stub.h"
 #include "zkvrel.h"
 
-#ifndef HOST_ROOT
-#error "HOST_ROOT must name the installed host root"
-#endif
-
 int main() {
-    host_control::set_quillon_root(HOST_ROOT);
+    const char* host_root = std::getenv("CONSUMER_HOST_ROOT");
+    if (host_root == nullptr) {
+        std::printf("CONSUMER_HOST_ROOT is not set\n");
+        return 1;
+    }
+    host_control::set_quillon_root(host_root);
     host_control::set_preference(host_control::ValueContent::logical({1}));
     std::printf("vrel %s\n", vrel_version);
 
