@@ -1,6 +1,7 @@
 // The passes of the kernel in a faster traversal, for arrays whose elements are contiguous
-// (stride 1). Every butterfly and every rotation value is exactly that of the plain passes;
-// only the order of the work changes. All offsets along the faster dimensions (`step` of them)
+// (stride 1). Every butterfly and every rotation is the single-element function of
+// butterflies.h that the plain passes call, applied to each element of a run by the loops of
+// run_loops.h; only the order of the work changes. All offsets along the faster dimensions (`step` of them)
 // share the same rotation sequence, so each rotation is computed once and applied to the whole
 // contiguous run of `step` elements, in every block of the array, as one vector loop.
 //
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "butterflies.h"
 #include "kernel_state.h"
 #include "general_run.h"
 #include "plain_passes.h"
@@ -91,7 +93,7 @@ struct FastPasses {
         const Pos groups = c / run;
         T* re = s.real;
         T* im = s.imag;
-        run_loops::Rotation4<T> w{T(1.0), T(0.0), T(0), T(0), T(0), T(0)};
+        butterflies::Rotation4<T> w{T(1.0), T(0.0), T(0), T(0), T(0), T(0)};
         for (Pos k = 0; k < groups; ++k) {
             for (Pos b = k * run; b < s.extent; b += 4 * c) {
                 T* r0 = re + b;
@@ -105,10 +107,7 @@ struct FastPasses {
                 }
             }
             advance_rotation(w.ua, w.va, s.step_vers, s.step_sine);
-            w.ub = w.ua * w.ua - w.va * w.va;
-            w.vb = T(2.0) * w.ua * w.va;
-            w.uc = w.ub * w.ua - w.vb * w.va;
-            w.vc = w.ub * w.va + w.vb * w.ua;
+            butterflies::complete_rotation4(w);
         }
         return c == run ? PassEnd::all_done : PassEnd::next_pass;
     }
@@ -129,8 +128,7 @@ struct FastPasses {
     // ---------------------------------------------------------------- factor 5
 
     static void pass5(State& s) {
-        const run_loops::Constants5<T> k{s.cos72, s.sin72, s.cos72 * s.cos72 - s.sin72 * s.sin72,
-                                         T(2.0) * s.cos72 * s.sin72};
+        const butterflies::Constants5<T> k = butterflies::constants5(s.cos72, s.sin72);
         const Pos c = s.cur_span;
         T* re = s.real;
         T* im = s.imag;
@@ -184,9 +182,7 @@ struct FastPasses {
                 for (Pos b = q * s.cur_span + k * run; b < s.extent; b += s.outer_span) {
                     run_loops::rotate(run, re + b, im + b, cu, cv);
                 }
-                const T t = bv * cv;
-                cv = bv * cu + bu * cv;
-                cu = bu * cu - t;
+                butterflies::next_output_rotation(cu, cv, bu, bv);
             }
             advance_rotation(bu, bv, s.step_vers, s.step_sine);
         }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "butterflies.h"
+
 #define FFT_RESTRICT __restrict__
 #define GENERAL_LANE_TARGET
 

@@ -13,6 +13,9 @@
 //     block stay in the first-level cache while every j passes over them, and each j's partial
 //     sums wait in the temporary area between blocks. Every sum still takes its terms in
 //     increasing i, from the plain butterfly's starting values.
+// The pair, the term of a sum and the output pair are the single-element functions of
+// butterflies.h (general_pair, general_term, general_outputs) that the plain butterfly calls;
+// what is written here is only the order of the work, in lanes and blocks of pairs.
 
 template <class T>
 struct GeneralLanes;
@@ -91,21 +94,13 @@ GENERAL_LANE_TARGET bool form_pairs(const GeneralRun<T>& run, Count base, Count 
         T* FFT_RESTRICT di = dr + Lanes;
         if (n == Lanes) {
             for (Count x = 0; x < Lanes; ++x) {
-                sr[x] = r1[x] + r2[x];
-                tr[x] = sr[x] + tr[x];
-                si[x] = i1[x] + i2[x];
-                ti[x] = si[x] + ti[x];
-                dr[x] = r1[x] - r2[x];
-                di[x] = i1[x] - i2[x];
+                butterflies::general_pair(r1[x], i1[x], r2[x], i2[x], sr[x], si[x], dr[x], di[x], tr[x], ti[x]);
             }
         } else {
+            // Padding lanes pair zeros: their sums and differences are +0.
             for (Count x = 0; x < Lanes; ++x) {
-                sr[x] = x < n ? r1[x] + r2[x] : T(0);
-                tr[x] = sr[x] + tr[x];
-                si[x] = x < n ? i1[x] + i2[x] : T(0);
-                ti[x] = si[x] + ti[x];
-                dr[x] = x < n ? r1[x] - r2[x] : T(0);
-                di[x] = x < n ? i1[x] - i2[x] : T(0);
+                butterflies::general_pair(x < n ? r1[x] : T(0), x < n ? i1[x] : T(0), x < n ? r2[x] : T(0),
+                                          x < n ? i2[x] : T(0), sr[x], si[x], dr[x], di[x], tr[x], ti[x]);
             }
         }
     }
@@ -124,12 +119,7 @@ GENERAL_LANE_TARGET void store_outputs(const GeneralRun<T>& run, Count base, Cou
     T* FFT_RESTRICT i1 = run.im + j * run.span + base;
     T* FFT_RESTRICT r2 = run.re + (run.f - j) * run.span + base;
     T* FFT_RESTRICT i2 = run.im + (run.f - j) * run.span + base;
-    for (Count x = 0; x < n; ++x) {
-        r1[x] = tr[x] - wi[x];
-        i1[x] = ti[x] + wr[x];
-        r2[x] = tr[x] + wi[x];
-        i2[x] = ti[x] - wr[x];
-    }
+    for (Count x = 0; x < n; ++x) butterflies::general_outputs(r1[x], i1[x], r2[x], i2[x], tr[x], ti[x], wr[x], wi[x]);
 }
 
 // The four sums of one output pair over pairs p .. end (step 4 lanes), the table entry of the
@@ -149,14 +139,14 @@ GENERAL_LANE_TARGET __attribute__((noinline)) void accumulate_pairs(const T* p, 
     for (; p != end; p += 4 * Lanes) {
         const V c = lanes_splat<V>(cs + at);
         const V s = lanes_splat<V>(cs + at + 1);
-        tr0 = lanes_load<V>(p) * c + tr0;
-        tr1 = lanes_load<V>(p + width) * c + tr1;
-        ti0 = lanes_load<V>(p + Lanes) * c + ti0;
-        ti1 = lanes_load<V>(p + Lanes + width) * c + ti1;
-        wr0 = lanes_load<V>(p + 2 * Lanes) * s + wr0;
-        wr1 = lanes_load<V>(p + 2 * Lanes + width) * s + wr1;
-        wi0 = lanes_load<V>(p + 3 * Lanes) * s + wi0;
-        wi1 = lanes_load<V>(p + 3 * Lanes + width) * s + wi1;
+        butterflies::general_term(tr0, lanes_load<V>(p), c);
+        butterflies::general_term(tr1, lanes_load<V>(p + width), c);
+        butterflies::general_term(ti0, lanes_load<V>(p + Lanes), c);
+        butterflies::general_term(ti1, lanes_load<V>(p + Lanes + width), c);
+        butterflies::general_term(wr0, lanes_load<V>(p + 2 * Lanes), s);
+        butterflies::general_term(wr1, lanes_load<V>(p + 2 * Lanes + width), s);
+        butterflies::general_term(wi0, lanes_load<V>(p + 3 * Lanes), s);
+        butterflies::general_term(wi1, lanes_load<V>(p + 3 * Lanes + width), s);
         at = at + step;
         if (at >= wrap) at = at - wrap;
     }
@@ -192,14 +182,14 @@ GENERAL_LANE_TARGET __attribute__((noinline)) void accumulate_real_pairs(const T
         const V sa = lanes_splat<V>(cs + at_a + 1);
         const V cb = lanes_splat<V>(cs + at_b);
         const V sb = lanes_splat<V>(cs + at_b + 1);
-        tra0 = sr0 * ca + tra0;
-        tra1 = sr1 * ca + tra1;
-        wra0 = dr0 * sa + wra0;
-        wra1 = dr1 * sa + wra1;
-        trb0 = sr0 * cb + trb0;
-        trb1 = sr1 * cb + trb1;
-        wrb0 = dr0 * sb + wrb0;
-        wrb1 = dr1 * sb + wrb1;
+        butterflies::general_term(tra0, sr0, ca);
+        butterflies::general_term(tra1, sr1, ca);
+        butterflies::general_term(wra0, dr0, sa);
+        butterflies::general_term(wra1, dr1, sa);
+        butterflies::general_term(trb0, sr0, cb);
+        butterflies::general_term(trb1, sr1, cb);
+        butterflies::general_term(wrb0, dr0, sb);
+        butterflies::general_term(wrb1, dr1, sb);
         at_a = at_a + step_a;
         if (at_a >= wrap) at_a = at_a - wrap;
         at_b = at_b + step_b;

@@ -1,9 +1,11 @@
 // The passes of the mixed-radix kernel in their plain form: one sweep position walks the whole
 // array in the order the recurrences were designed for, recomputing each rotation for every
 // offset of the faster dimensions. This is the reference every faster traversal must match bit
-// for bit.
+// for bit. The arithmetic of every butterfly and rotation is the single-element function of
+// butterflies.h, which the fast traversal's run loops call as well.
 #pragma once
 
+#include "butterflies.h"
 #include "kernel_state.h"
 
 template <class T>
@@ -36,12 +38,7 @@ struct PlainPasses {
         do {
             do {
                 const Pos q = pos + s.cur_span;
-                const T a = s.re(q);
-                const T b = s.im(q);
-                s.re(q) = s.re(pos) - a;
-                s.im(q) = s.im(pos) - b;
-                s.re(pos) = a + s.re(pos);
-                s.im(pos) = b + s.im(pos);
+                butterflies::butterfly2(s.re(pos), s.im(pos), s.re(q), s.im(q));
                 pos = q + s.cur_span;
             } while (pos <= s.wrap);
             pos = pos - s.wrap;
@@ -55,12 +52,7 @@ struct PlainPasses {
             for (;;) {
                 do {
                     const Pos q = pos + s.cur_span;
-                    const T a = s.re(pos) - s.re(q);
-                    const T b = s.im(pos) - s.im(q);
-                    s.re(pos) = s.re(q) + s.re(pos);
-                    s.im(pos) = s.im(q) + s.im(pos);
-                    s.re(q) = u * a - v * b;
-                    s.im(q) = v * a + u * b;
+                    butterflies::butterfly2_rotated(s.re(pos), s.im(pos), s.re(q), s.im(q), u, v);
                     pos = q + s.cur_span;
                 } while (pos < s.extent);
                 q_mirror = pos - s.extent;
@@ -82,23 +74,20 @@ struct PlainPasses {
     static PassEnd pass4(State& s) {
         s.cur_span = s.cur_span / 4;
         Pos pos = 1;
-        T ub = 0, vb = 0, uc = 0, vc = 0;  // set after the first group, which needs none
+        butterflies::Rotation4<T> w{T(0), T(0), T(0), T(0), T(0), T(0)};  // w^2, w^3 set after the first group
         do {
-            T ua = 1.0;
-            T va = 0.0;
+            w.ua = 1.0;
+            w.va = 0.0;
             do {
                 do {
                     const Pos p1 = pos + s.cur_span;
                     const Pos p2 = p1 + s.cur_span;
                     const Pos p3 = p2 + s.cur_span;
-                    butterfly4(s, pos, p1, p2, p3, ua, va, ub, vb, uc, vc);
+                    butterfly4(s, pos, p1, p2, p3, w);
                     pos = p3 + s.cur_span;
                 } while (pos <= s.extent);
-                advance_rotation(ua, va, s.step_vers, s.step_sine);
-                ub = ua * ua - va * va;
-                vb = T(2.0) * ua * va;
-                uc = ub * ua - vb * va;
-                vc = ub * va + vb * ua;
+                advance_rotation(w.ua, w.va, s.step_vers, s.step_sine);
+                butterflies::complete_rotation4(w);
                 pos = pos - s.extent + s.step;
             } while (pos <= s.cur_span);
             pos = pos - s.cur_span + s.stride;
@@ -106,45 +95,26 @@ struct PlainPasses {
         return s.cur_span == s.step ? PassEnd::all_done : PassEnd::next_pass;
     }
 
-    static void butterfly4(State& s, Pos p0, Pos p1, Pos p2, Pos p3, T ua, T va, T ub, T vb, T uc, T vc) {
-        const T sr02 = s.re(p0) + s.re(p2);
-        const T dr02 = s.re(p0) - s.re(p2);
-        const T sr13 = s.re(p1) + s.re(p3);
-        const T dr13 = s.re(p1) - s.re(p3);
-        const T si02 = s.im(p0) + s.im(p2);
-        const T di02 = s.im(p0) - s.im(p2);
-        const T si13 = s.im(p1) + s.im(p3);
-        const T di13 = s.im(p1) - s.im(p3);
-        s.re(p0) = sr02 + sr13;
-        s.im(p0) = si02 + si13;
-        const T er = sr02 - sr13;
-        const T ei = si02 - si13;
-        T ar, ai, br, bi;
+    // The butterfly at positions p0 .. p3; the first group (va exactly 0) has rotation 1.
+    static void butterfly4(State& s, Pos p0, Pos p1, Pos p2, Pos p3, const butterflies::Rotation4<T>& w) {
+        T& r0 = s.re(p0);
+        T& i0 = s.im(p0);
+        T& r1 = s.re(p1);
+        T& i1 = s.im(p1);
+        T& r2 = s.re(p2);
+        T& i2 = s.im(p2);
+        T& r3 = s.re(p3);
+        T& i3 = s.im(p3);
         if (s.sign < 0) {
-            ar = dr02 + di13;
-            ai = di02 - dr13;
-            br = dr02 - di13;
-            bi = dr13 + di02;
+            if (w.va == 0.0) {
+                butterflies::butterfly4<T, true, false>(r0, i0, r1, i1, r2, i2, r3, i3, w);
+            } else {
+                butterflies::butterfly4<T, true, true>(r0, i0, r1, i1, r2, i2, r3, i3, w);
+            }
+        } else if (w.va == 0.0) {
+            butterflies::butterfly4<T, false, false>(r0, i0, r1, i1, r2, i2, r3, i3, w);
         } else {
-            ar = dr02 - di13;
-            ai = di02 + dr13;
-            br = di13 + dr02;
-            bi = di02 - dr13;
-        }
-        if (va == 0.0) {
-            s.re(p1) = ar;
-            s.im(p1) = ai;
-            s.re(p2) = er;
-            s.im(p2) = ei;
-            s.re(p3) = br;
-            s.im(p3) = bi;
-        } else {
-            s.re(p1) = ar * ua - ai * va;
-            s.re(p2) = er * ub - ei * vb;
-            s.re(p3) = br * uc - bi * vc;
-            s.im(p1) = ar * va + ai * ua;
-            s.im(p2) = er * vb + ei * ub;
-            s.im(p3) = br * vc + bi * uc;
+            butterflies::butterfly4<T, false, true>(r0, i0, r1, i1, r2, i2, r3, i3, w);
         }
     }
 
@@ -155,20 +125,7 @@ struct PlainPasses {
         for (;;) {
             const Pos p1 = pos + s.cur_span;
             const Pos p2 = p1 + s.cur_span;
-            T tr = s.re(pos);
-            T ti = s.im(pos);
-            const T sr = s.re(p1) + s.re(p2);
-            const T si = s.im(p1) + s.im(p2);
-            s.re(pos) = tr + sr;
-            s.im(pos) = ti + si;
-            tr = tr - T(0.5) * sr;
-            ti = ti - T(0.5) * si;
-            const T dr = (s.re(p1) - s.re(p2)) * s.sin60;
-            const T di = (s.im(p1) - s.im(p2)) * s.sin60;
-            s.re(p1) = tr - di;
-            s.re(p2) = tr + di;
-            s.im(p1) = ti + dr;
-            s.im(p2) = ti - dr;
+            butterflies::butterfly3(s.re(pos), s.im(pos), s.re(p1), s.im(p1), s.re(p2), s.im(p2), s.sin60);
             pos = p2 + s.cur_span;
             if (pos < s.wrap) continue;
             pos = pos - s.wrap;
@@ -179,42 +136,15 @@ struct PlainPasses {
     // ---------------------------------------------------------------- factor 5
 
     static void pass5(State& s) {
-        const T cos144 = s.cos72 * s.cos72 - s.sin72 * s.sin72;
-        const T sin144 = T(2.0) * s.cos72 * s.sin72;
+        const butterflies::Constants5<T> c = butterflies::constants5(s.cos72, s.sin72);
         Pos pos = 1;
         for (;;) {
             const Pos p1 = pos + s.cur_span;
             const Pos p2 = p1 + s.cur_span;
             const Pos p3 = p2 + s.cur_span;
             const Pos p4 = p3 + s.cur_span;
-            const T sr14 = s.re(p1) + s.re(p4);
-            const T dr14 = s.re(p1) - s.re(p4);
-            const T si14 = s.im(p1) + s.im(p4);
-            const T di14 = s.im(p1) - s.im(p4);
-            const T sr23 = s.re(p2) + s.re(p3);
-            const T dr23 = s.re(p2) - s.re(p3);
-            const T si23 = s.im(p2) + s.im(p3);
-            const T di23 = s.im(p2) - s.im(p3);
-            const T xr = s.re(pos);
-            const T xi = s.im(pos);
-            s.re(pos) = xr + sr14 + sr23;
-            s.im(pos) = xi + si14 + si23;
-            T tr = sr14 * s.cos72 + sr23 * cos144 + xr;
-            T ti = si14 * s.cos72 + si23 * cos144 + xi;
-            T wr = dr14 * s.sin72 + dr23 * sin144;
-            T wi = di14 * s.sin72 + di23 * sin144;
-            s.re(p1) = tr - wi;
-            s.re(p4) = tr + wi;
-            s.im(p1) = ti + wr;
-            s.im(p4) = ti - wr;
-            tr = sr14 * cos144 + sr23 * s.cos72 + xr;
-            ti = si14 * cos144 + si23 * s.cos72 + xi;
-            wr = dr14 * sin144 - dr23 * s.sin72;
-            wi = di14 * sin144 - di23 * s.sin72;
-            s.re(p2) = tr - wi;
-            s.re(p3) = tr + wi;
-            s.im(p2) = ti + wr;
-            s.im(p3) = ti - wr;
+            butterflies::butterfly5(s.re(pos), s.im(pos), s.re(p1), s.im(p1), s.re(p2), s.im(p2), s.re(p3), s.im(p3),
+                                    s.re(p4), s.im(p4), c);
             pos = p4 + s.cur_span;
             if (pos < s.wrap) continue;
             pos = pos - s.wrap;
@@ -273,13 +203,9 @@ struct PlainPasses {
         do {
             p2 = p2 - s.cur_span;
             j = j + 1;
-            s.wre(j) = s.re(p1) + s.re(p2);
-            tr = s.wre(j) + tr;
-            s.wim(j) = s.im(p1) + s.im(p2);
-            ti = s.wim(j) + ti;
+            butterflies::general_pair(s.re(p1), s.im(p1), s.re(p2), s.im(p2), s.wre(j), s.wim(j), s.wre(j + 1),
+                                      s.wim(j + 1), tr, ti);
             j = j + 1;
-            s.wre(j) = s.re(p1) - s.re(p2);
-            s.wim(j) = s.im(p1) - s.im(p2);
             p1 = p1 + s.cur_span;
         } while (p2 > p1);
         s.re(pos) = tr;
@@ -295,17 +221,14 @@ struct PlainPasses {
             T wi = 0.0;
             long long t = jj;
             for (long long k = 2; k <= f - 1; k += 2) {
-                tr = s.wre(k) * s.ctab(t) + tr;
-                ti = s.wim(k) * s.ctab(t) + ti;
-                wr = s.wre(k + 1) * s.stab(t) + wr;
-                wi = s.wim(k + 1) * s.stab(t) + wi;
+                butterflies::general_term(tr, s.wre(k), s.ctab(t));
+                butterflies::general_term(ti, s.wim(k), s.ctab(t));
+                butterflies::general_term(wr, s.wre(k + 1), s.stab(t));
+                butterflies::general_term(wi, s.wim(k + 1), s.stab(t));
                 t = t + jj;
                 if (t > f) t = t - f;
             }
-            s.re(p1) = tr - wi;
-            s.im(p1) = ti + wr;
-            s.re(p2) = tr + wi;
-            s.im(p2) = ti - wr;
+            butterflies::general_outputs(s.re(p1), s.im(p1), s.re(p2), s.im(p2), tr, ti, wr, wi);
         }
     }
 
@@ -325,14 +248,10 @@ struct PlainPasses {
                 pos = pos + s.cur_span;
                 do {
                     do {
-                        const T a = s.re(pos);
-                        s.re(pos) = cu * a - cv * s.im(pos);
-                        s.im(pos) = cv * a + cu * s.im(pos);
+                        butterflies::rotate(s.re(pos), s.im(pos), cu, cv);
                         pos = pos + s.outer_span;
                     } while (pos <= s.extent);
-                    const T t = bv * cv;
-                    cv = bv * cu + bu * cv;
-                    cu = bu * cu - t;
+                    butterflies::next_output_rotation(cu, cv, bu, bv);
                     pos = pos - s.extent + s.cur_span;
                 } while (pos <= s.outer_span);
                 advance_rotation(bu, bv, s.step_vers, s.step_sine);

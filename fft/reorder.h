@@ -5,17 +5,13 @@
 // Uses and changes the kernel's step, extent, sq_count and factor table; P[1 ..] is perm_table.
 #pragma once
 
+#include "butterflies.h"
 #include "kernel_state.h"
 #include "run_loops.h"
 
 template <class T>
 inline void swap_elements(KernelState<T>& s, Pos a, Pos b) {
-    const T r = s.re(a);
-    s.re(a) = s.re(b);
-    s.re(b) = r;
-    const T i = s.im(a);
-    s.im(a) = s.im(b);
-    s.im(b) = i;
+    butterflies::swap_pair(s.re(a), s.im(a), s.re(b), s.im(b));
 }
 
 // Moves the digit counter b of the square stage on to the next index: carries through the
