@@ -9,13 +9,19 @@
 // replaces it is written, or read again only where that output has not yet been written.
 #pragma once
 
+// Inlined before the run loops' own inlining, so that every access of an element function still
+// goes through the run loop's restrict-qualified rows when the compiler checks the loop for
+// vectorisation. (Left to the compiler's choice, the factor-3 and factor-5 butterflies were
+// inlined only after their run loops and those loops stayed scalar.)
+#define FFT_ELEMENT inline __attribute__((always_inline))
+
 namespace butterflies {
 
 // ---------------------------------------------------------------- factor 2
 
 // Unrotated butterfly: x0 + x1 at 0, x0 - x1 at 1.
 template <class T>
-inline void butterfly2(T& r0, T& i0, T& r1, T& i1) {
+FFT_ELEMENT void butterfly2(T& r0, T& i0, T& r1, T& i1) {
     const T a = r1;
     const T b = i1;
     r1 = r0 - a;
@@ -26,7 +32,7 @@ inline void butterfly2(T& r0, T& i0, T& r1, T& i1) {
 
 // The same with the difference rotated by (u, v).
 template <class T>
-inline void butterfly2_rotated(T& r0, T& i0, T& r1, T& i1, T u, T v) {
+FFT_ELEMENT void butterfly2_rotated(T& r0, T& i0, T& r1, T& i1, T u, T v) {
     const T a = r0 - r1;
     const T b = i0 - i1;
     r0 = r1 + r0;
@@ -45,7 +51,7 @@ struct Rotation4 {
 
 // Sets w^2 and w^3 from w = (ua, va).
 template <class T>
-inline void complete_rotation4(Rotation4<T>& w) {
+FFT_ELEMENT void complete_rotation4(Rotation4<T>& w) {
     w.ub = w.ua * w.ua - w.va * w.va;
     w.vb = T(2.0) * w.ua * w.va;
     w.uc = w.ub * w.ua - w.vb * w.va;
@@ -55,7 +61,7 @@ inline void complete_rotation4(Rotation4<T>& w) {
 // Negative: the transform's sign is negative. With Rotated false the outputs are stored without
 // multiplications (the rotation is exactly 1).
 template <class T, bool Negative, bool Rotated>
-inline void butterfly4(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2, T& r3, T& i3, const Rotation4<T>& w) {
+FFT_ELEMENT void butterfly4(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2, T& r3, T& i3, const Rotation4<T>& w) {
     const T sr02 = r0 + r2;
     const T dr02 = r0 - r2;
     const T sr13 = r1 + r3;
@@ -101,7 +107,7 @@ inline void butterfly4(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2, T& r3, T& i3, c
 
 // sin60 carries the transform's sign.
 template <class T>
-inline void butterfly3(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2, T sin60) {
+FFT_ELEMENT void butterfly3(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2, T sin60) {
     T tr = r0;
     T ti = i0;
     const T sr = r1 + r2;
@@ -127,12 +133,12 @@ struct Constants5 {
 
 // The constants of a factor-5 pass from cos 72 and sin 72 (the sine carrying the sign).
 template <class T>
-inline Constants5<T> constants5(T cos72, T sin72) {
+FFT_ELEMENT Constants5<T> constants5(T cos72, T sin72) {
     return {cos72, sin72, cos72 * cos72 - sin72 * sin72, T(2.0) * cos72 * sin72};
 }
 
 template <class T>
-inline void butterfly5(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2, T& r3, T& i3, T& r4, T& i4,
+FFT_ELEMENT void butterfly5(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2, T& r3, T& i3, T& r4, T& i4,
                        const Constants5<T>& c) {
     const T sr14 = r1 + r4;
     const T dr14 = r1 - r4;
@@ -169,7 +175,7 @@ inline void butterfly5(T& r0, T& i0, T& r1, T& i1, T& r2, T& i2, T& r3, T& i3, T
 // Pair i of the general butterfly, rows i and f - i: their sum (into sr, si), added to the first
 // row's running sums (tr, ti), and their difference (into dr, di).
 template <class T>
-inline void general_pair(T r1, T i1, T r2, T i2, T& sr, T& si, T& dr, T& di, T& tr, T& ti) {
+FFT_ELEMENT void general_pair(T r1, T i1, T r2, T i2, T& sr, T& si, T& dr, T& di, T& tr, T& ti) {
     sr = r1 + r2;
     tr = sr + tr;
     si = i1 + i2;
@@ -182,14 +188,14 @@ inline void general_pair(T r1, T i1, T r2, T i2, T& sr, T& si, T& dr, T& di, T& 
 // the sum held so far. Also applied to whole registers of lanes (taken by reference, as vector
 // values passed by value would change the calling convention between register widths).
 template <class X>
-inline void general_term(X& sum, const X& value, const X& entry) {
+FFT_ELEMENT void general_term(X& sum, const X& value, const X& entry) {
     sum = value * entry + sum;
 }
 
 // Output pair j of the general butterfly, rows j and f - j, from its four sums: tr and ti over
 // the pair sums times the cosines, wr and wi over the pair differences times the sines.
 template <class T>
-inline void general_outputs(T& r1, T& i1, T& r2, T& i2, T tr, T ti, T wr, T wi) {
+FFT_ELEMENT void general_outputs(T& r1, T& i1, T& r2, T& i2, T tr, T ti, T wr, T wi) {
     r1 = tr - wi;
     i1 = ti + wr;
     r2 = tr + wi;
@@ -200,7 +206,7 @@ inline void general_outputs(T& r1, T& i1, T& r2, T& i2, T tr, T ti, T wr, T wi) 
 
 // Multiplies one element by the rotation (cu, cv).
 template <class T>
-inline void rotate(T& r, T& i, T cu, T cv) {
+FFT_ELEMENT void rotate(T& r, T& i, T cu, T cv) {
     const T a = r;
     r = cu * a - cv * i;
     i = cv * a + cu * i;
@@ -208,7 +214,7 @@ inline void rotate(T& r, T& i, T cu, T cv) {
 
 // Moves (cu, cv) = w^q on to w^(q+1), w = (bu, bv): the rotation of the next output.
 template <class T>
-inline void next_output_rotation(T& cu, T& cv, T bu, T bv) {
+FFT_ELEMENT void next_output_rotation(T& cu, T& cv, T bu, T bv) {
     const T t = bv * cv;
     cv = bv * cu + bu * cv;
     cu = bu * cu - t;
@@ -218,7 +224,7 @@ inline void next_output_rotation(T& cu, T& cv, T bu, T bv) {
 
 // Exchanges elements a and b of both parts (the reordering's square stage).
 template <class T>
-inline void swap_pair(T& ra, T& ia, T& rb, T& ib) {
+FFT_ELEMENT void swap_pair(T& ra, T& ia, T& rb, T& ib) {
     const T r = ra;
     ra = rb;
     rb = r;
