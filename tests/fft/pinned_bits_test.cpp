@@ -2,12 +2,13 @@
 // traversals: the fast one behind fftn and fftnf and the plain one behind fftn_plain and
 // fftnf_plain. The other transform tests compare the two traversals with each other and with a
 // direct evaluation to within rounding; this one holds both to fixed bits, so that a change made
-// to a butterfly, a rotation or a reordering step in both copies alike still shows.
+// to a butterfly, a rotation or a reordering step that both traversals share still shows.
 //
 // The lists reach every pass (2 unrotated and rotated, 3, 4, 5, the general odd factor with its
 // table prepared once and again), the rotation stage, both swap paths of the square stage, the
 // square-free stage, the fast traversal's tiles of whole lines, of row pieces and partial tiles,
-// lines too long for a tile, and the interleaved layout that keeps the plain traversal.
+// lines too long for a tile, the interleaved layout that keeps the plain traversal, and real
+// inputs, which take the general butterfly's shortcut for zero imaginary parts.
 //
 // The checksums were taken from the code whose results the accuracy tests and the program's
 // golden outputs vouch for. They depend on the standard library's sine and cosine (one pass takes
@@ -29,9 +30,10 @@
 namespace {
 
 // Deterministic inputs exact in both precisions: multiples of 1/4096 in [-1, 1), from a
-// linear congruential sequence, real and imaginary parts alternately.
+// linear congruential sequence, real and imaginary parts alternately; with real_only the
+// imaginary parts are then set to +0.
 template <class T>
-Split<T> pinned_input(std::size_t count, std::uint32_t seed) {
+Split<T> pinned_input(std::size_t count, std::uint32_t seed, bool real_only = false) {
     constexpr std::uint32_t multiplier = 1664525u;
     constexpr std::uint32_t increment = 1013904223u;
     constexpr int value_bits = 13;
@@ -48,6 +50,7 @@ Split<T> pinned_input(std::size_t count, std::uint32_t seed) {
     for (std::size_t e = 0; e < count; ++e) {
         s.re[e] = next();
         s.im[e] = next();
+        if (real_only) s.im[e] = T(0);
     }
     return s;
 }
@@ -148,6 +151,16 @@ const PinnedCase pinned_cases[] = {
     {{1000},       2, "interleaved elements, both reordering stages",
      0x874b9d5f3f3db8afull, 0xc7bd9dd051357423ull, 0x4b42f1adc0017cd4ull, 0xeb997294cbf48ca3ull},
 };
+
+// Real inputs (every imaginary part +0), as the program transforms its pictures: the fast
+// traversal's general butterfly then forms only the sums of real parts for the first pass of
+// the first dimension, which must give the bits of the full butterfly.
+const PinnedCase pinned_real_cases[] = {
+    {{257, 255},   1, "real input, a prime first dimension",
+     0xb4949564ab216890ull, 0x0a81adac9c3e9f90ull, 0x0aa87d059080776bull, 0x4e3b56301986f86bull},
+    {{7, 11, 13},  1, "real input, general factors on every dimension",
+     0x41d61744ada9d6ebull, 0x1da3a77e9d8f11ebull, 0xbc105b242d314c45ull, 0xa35c99a863276945ull},
+};
 // clang-format on
 
 template <class T>
@@ -168,38 +181,42 @@ std::string hex(std::uint64_t value) {
     return text;
 }
 
-std::string describe(const PinnedCase& c) {
-    std::string text = "{";
+std::string describe(const PinnedCase& c, bool real_only = false) {
+    std::string text = real_only ? "real input {" : "{";
     for (std::size_t i = 0; i < c.lengths.size(); ++i) text += (i ? ", " : "") + std::to_string(c.lengths[i]);
     return text + "} stride " + std::to_string(c.stride) + " (" + c.reaches + ")";
 }
 
 // The four checksums of one case through one traversal, in the order of the table.
 template <class T>
-void add_checksums(const PinnedCase& c, bool plain, std::vector<std::uint64_t>& sums) {
+void add_checksums(const PinnedCase& c, bool real_only, bool plain, std::vector<std::uint64_t>& sums) {
     std::size_t total = 1;
     for (const int n : c.lengths) total *= static_cast<std::size_t>(n);
-    const Split<T> input = pinned_input<T>(total * static_cast<std::size_t>(c.stride), 7u + c.lengths[0]);
+    const Split<T> input =
+        pinned_input<T>(total * static_cast<std::size_t>(c.stride), 7u + c.lengths[0], real_only);
     for (const int sign : {c.stride, -c.stride}) {
         Split<T> data = input;
         fftrelease();
-        EXPECT_EQ(transform(c.lengths, data, sign, plain), 0) << describe(c);
+        EXPECT_EQ(transform(c.lengths, data, sign, plain), 0) << describe(c, real_only);
         sums.push_back(checksum(data));
     }
 }
 
-TEST(PinnedBits, BothTraversalsGiveThePinnedBits) {
-    for (const PinnedCase& c : pinned_cases) {
-        const std::vector<std::uint64_t> pinned = {c.double_plus, c.double_minus, c.float_plus, c.float_minus};
-        for (const bool plain : {false, true}) {
-            std::vector<std::uint64_t> got;
-            add_checksums<double>(c, plain, got);
-            add_checksums<float>(c, plain, got);
-            EXPECT_EQ(got, pinned) << (plain ? "plain" : "fast") << " traversal, " << describe(c) << "\n     got "
-                                   << hex(got[0]) << ", " << hex(got[1]) << ", " << hex(got[2]) << ", "
-                                   << hex(got[3]);
-        }
+void expect_pinned_bits(const PinnedCase& c, bool real_only) {
+    const std::vector<std::uint64_t> pinned = {c.double_plus, c.double_minus, c.float_plus, c.float_minus};
+    for (const bool plain : {false, true}) {
+        std::vector<std::uint64_t> got;
+        add_checksums<double>(c, real_only, plain, got);
+        add_checksums<float>(c, real_only, plain, got);
+        EXPECT_EQ(got, pinned) << (plain ? "plain" : "fast") << " traversal, " << describe(c, real_only)
+                               << "\n     got " << hex(got[0]) << ", " << hex(got[1]) << ", " << hex(got[2])
+                               << ", " << hex(got[3]);
     }
+}
+
+TEST(PinnedBits, BothTraversalsGiveThePinnedBits) {
+    for (const PinnedCase& c : pinned_cases) expect_pinned_bits(c, false);
+    for (const PinnedCase& c : pinned_real_cases) expect_pinned_bits(c, true);
     fftrelease();
 }
 
