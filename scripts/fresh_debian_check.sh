@@ -62,8 +62,9 @@ rm -f "$root.debootstrap.log"
 mount -t proc proc "$root/proc"
 
 in_chroot() {  # in_chroot USER HOME COMMAND: runs COMMAND with bash in the new system
-  chroot --userspec="$1:$1" "$root" env -i HOME="$2" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
-    bash -c "$3"
+  local path=/usr/local/bin:/usr/bin:/bin  # Debian's default PATH, with the sbin folders for root
+  [ "$1" != root ] || path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+  chroot --userspec="$1:$1" "$root" env -i HOME="$2" PATH="$path" LANG=C.UTF-8 bash -c "$3"
 }
 
 echo "== in the new system: $apt_line"
