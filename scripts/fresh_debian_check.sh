@@ -49,6 +49,7 @@ system_install=${install/ --prefix \"\$HOME\/.local\"/}
 [ "$system_install" != "$install" ] || fail "README's install line has no --prefix \"\$HOME/.local\""
 
 root=$(mktemp -d /tmp/fresh-debian.XXXXXX)
+chmod 755 "$root"  # the root folder of the new system, which its normal user must be able to enter
 cleanup() {
   mountpoint -q "$root/proc" && umount "$root/proc"
   if [ "${KEEP:-0}" = 1 ]; then echo "kept: $root"; else rm -rf --one-file-system "$root"; fi
