@@ -195,7 +195,7 @@ def section_factor4(ctx):
             goals.append(goal(text, "not measured (no AVX2 with FMA on this processor)", False))
             continue
         r = ratios(seconds_of(fast), seconds_of(slow))
-        goals.append(goal(text, "%s (%s ms against %s ms)" % (spread(r, digits=3), spread(seconds_of(fast), 1e3),
+        goals.append(goal(text, "%s: %s ms against %s ms" % (spread(r, digits=3), spread(seconds_of(fast), 1e3),
                                                               spread(seconds_of(slow), 1e3)), median(r) <= 0.4))
         rows.append("| %d² | %s | %s | %s |" % (n, spread(seconds_of(fast), 1e3, 2), spread(seconds_of(slow), 1e3, 2),
                                                 spread(r, digits=3)))
@@ -287,7 +287,8 @@ def section_fft(ctx):
     details = ["`fft_bench`, forward and inverse 2-D transforms as the weighting filters run them (each filter runs "
                "one pair), %s interleaved at random, pinned; FFTW plans made outside the timing; 2039 is prime."
                % runs_text(ctx.args.fft_repetitions, "repetitions"), "",
-               "| type | size | zomi's FFT, ms per pair | FFTW, ms per pair | ratio |", "|---|---|---:|---:|---:|"] + rows
+               "| type | size | zomi's FFT, ms per pair | FFTW, ms per pair | ratio |",
+               "|---|---|---:|---:|---:|"] + rows
     return goals, details
 
 
@@ -312,7 +313,7 @@ def section_psnr(ctx):
                                         "gray:" + ref, "gray:" + coded, "null:"]
     times, _ = alternate(ctx, commands, ctx.args.runs)
     r = ratios(times["zomi -s 256"], times["compare -metric PSNR"])
-    goals = [goal(text, "%s (%s ms against %s ms)" % (spread(r, digits=2), spread(times["zomi -s 256"], 1e3),
+    goals = [goal(text, "%s: %s ms against %s ms" % (spread(r, digits=2), spread(times["zomi -s 256"], 1e3),
                                                       spread(times["compare -metric PSNR"], 1e3)), median(r) <= 1.0)]
     details = ["256² pair (%s), %s each taking turns, pinned; wall time of the whole process." % (
                    how, runs_text(ctx.args.runs)),
@@ -342,11 +343,12 @@ def section_ssim(ctx):
         whole = ratios(times["zomi -s 4096"], times["scikit-image SSIM"])
         alone = ratios(times["zomi -s 4096"], calls)
         goals.append(goal(text + " (whole processes, both reading the same raw files)",
-                          "%s (%s s against %s s)" % (spread(whole, digits=2), spread(times["zomi -s 4096"], digits=2),
+                          "%s: %s s against %s s" % (spread(whole, digits=2), spread(times["zomi -s 4096"], digits=2),
                                                       spread(times["scikit-image SSIM"], digits=2)),
                           median(whole) <= 0.8))
         goals.append(goal(text + " (zomi's whole process against the SSIM call alone, the stricter view)",
-                          "%s (against %s s)" % (spread(alone, digits=2), spread(calls, digits=2)), median(alone) <= 0.8))
+                          "%s: against %s s" % (spread(alone, digits=2), spread(calls, digits=2)),
+                          median(alone) <= 0.8))
         times["scikit-image: the call alone"] = calls
     else:
         goals.append(goal(text, "not measured (no scikit-image: `scripts/deps.sh bench`)", False))
@@ -374,10 +376,11 @@ def section_prime(ctx):
     times, _ = alternate(ctx, commands, ctx.args.large_runs)
     r = ratios(times["zomi -s 2039"], times["zomi -s 2048"])
     goals = [goal("-s 2039 (a prime side) at most 4 × the time of -s 2048",
-                  "%s (%s s against %s s)" % (spread(r, digits=2), spread(times["zomi -s 2039"], digits=2),
+                  "%s: %s s against %s s" % (spread(r, digits=2), spread(times["zomi -s 2039"], digits=2),
                                               spread(times["zomi -s 2048"], digits=2)), median(r) <= 4.0)]
     details = ["Mirror-tiled pairs of 2039² and 2048² (%s), %s each taking turns, pinned; the transform pairs of "
-               "both sides are in the FFT section's table." % (ctx.pair(2048)[2], runs_text(ctx.args.large_runs)), ""] + whole_runs_table(times, 1.0, "s")
+               "both sides are in the FFT section's table." % (ctx.pair(2048)[2], runs_text(ctx.args.large_runs)),
+               ""] + whole_runs_table(times, 1.0, "s")
     return goals, details
 
 
@@ -489,7 +492,7 @@ def section_python_call(ctx):
         rows.append("| %s | %s | %s | %s |" % (label, spread(seconds_of(b), 1e6, 1), spread(seconds_of(a), 1e6, 1),
                                                spread(r, digits=4)))
         if label == "score, 256²":
-            goals.append(goal(text, "%s (%s µs against %s µs)" % (spread(r, digits=4), spread(seconds_of(a), 1e6),
+            goals.append(goal(text, "%s: %s µs against %s µs" % (spread(r, digits=4), spread(seconds_of(a), 1e6),
                                                                   spread(seconds_of(b), 1e6)), median(r) <= 1.05))
     if not goals:
         goals.append(goal(text, "not measured", False))
@@ -547,14 +550,16 @@ def section_batch(ctx):
     separate, one, many = (runs[k] for k in names)
     r_many, r_one = ratios(many, one), ratios(one, separate)
     goals = [goal("batch of 200 pairs: `zomi-compare --jobs %d` at most 1/10 of `--jobs 1`" % jobs,
-                  "%s (%s s against %s s)" % (spread(r_many, digits=3), spread(many, digits=3), spread(one, digits=3)),
+                  "%s: %s s against %s s" % (spread(r_many, digits=3), spread(many, digits=3), spread(one, digits=3)),
                   median(r_many) <= 0.1),
              goal("batch of 200 pairs: `--jobs 1` at most 1.1 × 200 separate zomi processes",
-                  "%s (%s s against %s s)" % (spread(r_one, digits=3), spread(one, digits=3), spread(separate, digits=3)),
+                  "%s: %s s against %s s" % (spread(r_one, digits=3), spread(one, digits=3),
+                                             spread(separate, digits=3)),
                   median(r_one) <= 1.1)]
     details = ["`bench/batch_speed.sh BUILD %s %d %d`: 200 pairs of 256² (copies of the four sample pairs), %s "
                "taking turns; scores checked against zomi's first. `--jobs 1` and the separate processes pinned to "
-               "processor %s, `--jobs %d` unpinned." % (ctx.cpu, jobs, repeats, runs_text(repeats, "repeats"), ctx.cpu, jobs),
+               "processor %s, `--jobs %d` unpinned." % (ctx.cpu, jobs, repeats, runs_text(repeats, "repeats"),
+                                                        ctx.cpu, jobs),
                "", "| run | median s | lowest | highest |", "|---|---:|---:|---:|"]
     details += ["| %s | %.3f | %.3f | %.3f |" % (k, median(v), min(v), max(v)) for k, v in runs.items()]
     return goals, details
@@ -576,7 +581,7 @@ def section_dask(ctx):
     r_whole = ratios(many_whole, one_whole)
     r_loop = ratios(many_scored, data["loop"])
     goals = [goal("Dask example, 200 pairs of 256²: %d worker processes at most 1/8 of the time of one" % workers,
-                  "%s of the scoring time (%s s against %s s); whole runs, cluster start included: %s; "
+                  "%s of the scoring time: %s s against %s s; whole runs, cluster start included: %s; "
                   "against a plain loop of `zomi.score` in one process: %s" % (
                       spread(r, digits=3), spread(many_scored, digits=3), spread(one_scored, digits=3),
                       spread(r_whole, digits=3), spread(r_loop, digits=3)), median(r) <= 0.125)]
@@ -778,6 +783,8 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the sections and stop")
     parser.add_argument("--quick", action="store_true", help="fewer runs and smaller counts, to try the script")
     parser.add_argument("--fresh", action="store_true", help="forget the results of earlier runs")
+    parser.add_argument("--report-only", action="store_true",
+                        help="measure nothing: write RESULTS.md again from the kept results (and the notes)")
     parser.add_argument("--data", help="JSON file of every section's results (default: BUILD/make_results.json)")
     parser.add_argument("--output", default=os.path.join(HERE, "RESULTS.md"))
     parser.add_argument("--reference-zomi", help="another zomi whose outputs must be the same byte for byte")
@@ -825,6 +832,12 @@ def main():
         with open(data_path) as f:
             everything = json.load(f)
     data = everything["sections"]
+    if args.report_only:
+        if not data:
+            sys.exit("no results kept in %s" % data_path)
+        write_report(args.output, everything, names)
+        log("wrote %s from %s" % (args.output, data_path))
+        return
     ctx = Context(args, build)
     run_id = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M") + (" (quick)" if quick else "")
     info = machine(build, args.python)
