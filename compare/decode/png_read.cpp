@@ -10,6 +10,7 @@
 #include "decoders.h"
 #include "luma.h"
 #include "messages.h"
+#include "png_fault.h"
 
 namespace {
 
@@ -20,19 +21,8 @@ constexpr png_alloc_size_t largest_chunk = 8u << 20;  // bytes of one ancillary 
 struct PngSource {
     Bytes bytes;
     std::size_t offset = 0;
-    std::jmp_buf jump;
-    char fault[256] = {};
+    PngFault fault;
 };
-
-void on_error(png_structp png, png_const_charp text) {
-    PngSource* source = static_cast<PngSource*>(png_get_error_ptr(png));
-    std::snprintf(source->fault, sizeof source->fault, "%s", text);
-    std::longjmp(source->jump, 1);
-}
-
-// Warnings (a bad checksum of an ancillary chunk, say) do not stop the decoding; the data
-// that is scored is still checked.
-void on_warning(png_structp, png_const_charp) {}
 
 void read_bytes(png_structp png, png_bytep into, png_size_t length) {
     PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
@@ -48,22 +38,22 @@ void to_luma(const png_byte* samples, int channels, std::size_t count, std::uint
 }
 
 // The decoding proper into `out`; returns 0 on success, 1 after a libpng fault (text in
-// source.fault), 2 when `refusal` holds a message of ours. A picture without interlacing is read
+// source.fault.text), 2 when `refusal` holds a message of ours. A picture without interlacing is read
 // one row at a time, so that only its luma plane is held whole.
 int decode(PngSource& source, const std::string& name, const DecodeLimits& limits, std::vector<png_byte>& samples,
            std::vector<png_bytep>& rows, Decoded& out, bool& alpha, std::string& refusal) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source.fault, png_fault_error, png_fault_warning);
     if (png == nullptr) {
-        std::snprintf(source.fault, sizeof source.fault, "out of memory");
+        std::snprintf(source.fault.text, sizeof source.fault.text, "out of memory");
         return 1;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(source.fault, sizeof source.fault, "out of memory");
+        std::snprintf(source.fault.text, sizeof source.fault.text, "out of memory");
         return 1;
     }
-    if (setjmp(source.jump)) {
+    if (setjmp(source.fault.jump)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return 1;
     }
@@ -120,7 +110,7 @@ std::string decode_png(Bytes bytes, const std::string& name, const DecodeLimits&
     bool alpha = false;
     std::string refusal;
     const int outcome = decode(source, name, limits, samples, rows, out, alpha, refusal);
-    if (outcome == 1) return format_message(compare_msg::png_invalid, name.c_str(), source.fault);
+    if (outcome == 1) return format_message(compare_msg::png_invalid, name.c_str(), source.fault.text);
     if (outcome == 2) return refusal;
     if (alpha) out.notes.push_back(format_message(compare_msg::alpha_ignored, name.c_str()));
     return {};

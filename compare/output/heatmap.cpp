@@ -12,6 +12,7 @@
 
 #include "colour_map.h"
 #include "messages.h"
+#include "png_fault.h"
 
 namespace {
 
@@ -20,17 +21,8 @@ constexpr int eight_bits = 8;
 
 struct PngSink {
     std::vector<std::uint8_t>* bytes;
-    std::jmp_buf jump;
-    char fault[256] = {};
+    PngFault fault;
 };
-
-void on_error(png_structp png, png_const_charp text) {
-    PngSink* sink = static_cast<PngSink*>(png_get_error_ptr(png));
-    std::snprintf(sink->fault, sizeof sink->fault, "%s", text);
-    std::longjmp(sink->jump, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
 
 void append_bytes(png_structp png, png_bytep data, png_size_t length) {
     PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
@@ -41,14 +33,14 @@ void flush_nothing(png_structp) {}
 
 // Encodes the colour rows into sink.bytes; false after a libpng fault.
 bool encode(PngSink& sink, std::vector<png_bytep>& rows, int width, int height, png_text* texts, int text_count) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink.fault, png_fault_error, png_fault_warning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    if (setjmp(sink.jump)) {
+    if (setjmp(sink.fault.jump)) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
@@ -96,7 +88,7 @@ std::string write_heatmap(const std::string& path, const std::uint8_t* map, int 
     std::vector<std::uint8_t> encoded;
     PngSink sink;
     sink.bytes = &encoded;
-    if (!encode(sink, rows, width, height, texts, 5)) return format_message(compare_msg::map_write, path.c_str(), sink.fault);
+    if (!encode(sink, rows, width, height, texts, 5)) return format_message(compare_msg::map_write, path.c_str(), sink.fault.text);
 
     const std::string temporary = path + ".part";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");

@@ -8,27 +8,10 @@
 #include <string>
 
 #include "shell.h"
+#include "support/readme_blocks.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// The text between `<!-- NAME-BEGIN -->` and `<!-- NAME-END -->`.
-std::string marked_block(const std::string& name) {
-    const std::string readme = read_file(README_PATH);
-    const std::string begin = "<!-- " + name + "-BEGIN -->\n", end = "<!-- " + name + "-END -->";
-    const std::size_t from = readme.find(begin), to = readme.find(end);
-    if (from == std::string::npos || to == std::string::npos || to < from) return {};
-    return readme.substr(from + begin.size(), to - from - begin.size());
-}
-
-// The contents of the fenced code block of `language` within `text`.
-std::string fenced(const std::string& text, const std::string& language) {
-    const std::string open = "```" + language + "\n";
-    const std::size_t from = text.find(open);
-    if (from == std::string::npos) return {};
-    const std::size_t to = text.find("```", from + open.size());
-    return text.substr(from + open.size(), to - from - open.size());
-}
 
 // A shell prefix that puts the built zomi-compare first on PATH.
 std::string with_command_on_path() {
@@ -36,7 +19,7 @@ std::string with_command_on_path() {
 }
 
 TEST(CompareReadme, TheWorkedExamplePrintsTheJsonShown) {
-    const std::string block = marked_block("COMPARE-EXAMPLE");
+    const std::string block = marked_block(read_file(README_PATH), "COMPARE-EXAMPLE");
     const std::string command = fenced(block, "sh"), json = fenced(block, "json");
     ASSERT_FALSE(command.empty());
     ASSERT_FALSE(json.empty());
@@ -47,7 +30,7 @@ TEST(CompareReadme, TheWorkedExamplePrintsTheJsonShown) {
 
 TEST(CompareReadme, TheParallelRecipeGivesTheCsvOfOneRun) {
     ASSERT_EQ(run_shell("command -v parallel").status, 0) << "GNU parallel is missing (scripts/deps.sh installs it)";
-    std::string recipe = fenced(marked_block("COMPARE-PARALLEL"), "sh");
+    std::string recipe = fenced(marked_block(read_file(README_PATH), "COMPARE-PARALLEL"), "sh");
     ASSERT_FALSE(recipe.empty());
     // This machine only, two slices at a time.
     const std::regex hosts_line("^hosts=.*$", std::regex::multiline);

@@ -12,6 +12,7 @@
 #include "recipe_pictures.h"
 #include "shell.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ const std::string sample_dir = SAMPLE_DIR;
 // Example lines are indented this far in the formatted page; prose is indented less.
 const std::string example_indent(14, ' ');
 constexpr int xargs_saw_a_failure = 123;
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return lines;
-}
 
 // The example blocks of the EXAMPLES section, in order, each as its lines without the indent.
 std::vector<std::vector<std::string>> example_blocks() {

@@ -13,32 +13,15 @@
 
 #include "recipe_pictures.h"
 #include "shell.h"
+#include "support/readme_blocks.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace recipe_pictures;
 
-const std::string begin_marker = "<!-- RECIPES-BEGIN -->";
-const std::string end_marker = "<!-- RECIPES-END -->";
-
 // The shell block of README between the recipe markers, without its code fences.
-std::string recipe_block() {
-    const std::string readme = read_file(README_PATH);
-    const std::size_t begin = readme.find(begin_marker);
-    const std::size_t end = readme.find(end_marker);
-    if (begin == std::string::npos || end == std::string::npos || end < begin) return {};
-    std::string block;
-    std::size_t at = begin + begin_marker.size();
-    while (at < end) {
-        std::size_t line_end = readme.find('\n', at);
-        if (line_end == std::string::npos || line_end > end) line_end = end;
-        const std::string line = readme.substr(at, line_end - at);
-        if (line.rfind("```", 0) != 0) block += line + "\n";
-        at = line_end + 1;
-    }
-    return block;
-}
+std::string recipe_block() { return without_fences(marked_block(read_file(README_PATH), "RECIPES")); }
 
 // The block's command lines: comments and blank lines dropped, backslash continuations joined.
 std::vector<std::string> recipe_commands(const std::string& block) {
@@ -113,7 +96,7 @@ void check_stretched_view(const std::string& view, const std::string& map) {
 
 TEST(ReadmeRecipes, BlockIsThereAndHoldsCommands) {
     const std::string block = recipe_block();
-    ASSERT_FALSE(block.empty()) << "README has no block between " << begin_marker << " and " << end_marker;
+    ASSERT_FALSE(block.empty()) << "README has no block RECIPES";
     EXPECT_GE(recipe_commands(block).size(), 2u);
 }
 

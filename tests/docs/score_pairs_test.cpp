@@ -8,6 +8,7 @@
 
 #include "shell.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -61,18 +62,6 @@ std::string direct_score(const PairFolder& folder, const Pair& pair, const std::
     const ProgramResult r = run_program(zomi, args, options);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out.substr(0, r.out.find('\n'));
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return lines;
 }
 
 TEST(ScorePairs, OneBadPairFailsTheRunAndKeepsEveryOtherResultOnItsLine) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "installed_tree.h"
+#include "support/readme_blocks.h"
 
 namespace {
 
@@ -23,23 +24,8 @@ const std::string host_root_in_prefix = "lib/quillon";
 
 // The code block of README between <!-- NAME-BEGIN --> and <!-- NAME-END -->, without its fences.
 std::string readme_block(const std::string& name) {
-    const std::string readme = read_file(README_PATH);
-    const std::string begin_marker = "<!-- " + name + "-BEGIN -->";
-    const std::string end_marker = "<!-- " + name + "-END -->";
-    const std::size_t begin = readme.find(begin_marker);
-    const std::size_t end = readme.find(end_marker);
-    if (begin == std::string::npos || end == std::string::npos || end < begin) {
-        throw std::runtime_error("README has no block " + name);
-    }
-    std::string block;
-    std::size_t at = begin + begin_marker.size();
-    while (at < end) {
-        std::size_t line_end = readme.find('\n', at);
-        if (line_end == std::string::npos || line_end > end) line_end = end;
-        const std::string line = readme.substr(at, line_end - at);
-        if (line.rfind("```", 0) != 0 && !line.empty()) block += line + "\n";
-        at = line_end + 1;
-    }
+    const std::string block = without_fences(marked_block(read_file(README_PATH), name));
+    if (block.empty()) throw std::runtime_error("README has no block " + name);
     return block;
 }
 

@@ -4,30 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/readme_blocks.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-const std::string begin_marker = "<!-- LIBRARY-EXAMPLE-BEGIN -->";
-const std::string end_marker = "<!-- LIBRARY-EXAMPLE-END -->";
-
-// The C block of README between the markers, without its code fences.
-std::string example_source() {
-    const std::string readme = read_file(README_PATH);
-    const std::size_t begin = readme.find(begin_marker);
-    const std::size_t end = readme.find(end_marker);
-    if (begin == std::string::npos || end == std::string::npos || end < begin) return {};
-    const std::string block = readme.substr(begin + begin_marker.size(), end - begin - begin_marker.size());
-    const std::size_t code = block.find("```c\n");
-    const std::size_t fence = block.rfind("```");
-    if (code == std::string::npos || fence <= code) return {};
-    return block.substr(code + 5, fence - code - 5);
-}
+// The C block of README between the LIBRARY-EXAMPLE markers, without its code fences.
+std::string example_source() { return fenced(marked_block(read_file(README_PATH), "LIBRARY-EXAMPLE"), "c"); }
 
 TEST(ReadmeLibraryExample, BuildsAndPrintsTheProgramsScore) {
     const std::string source = example_source();
-    ASSERT_FALSE(source.empty()) << "README has no C block between " << begin_marker << " and " << end_marker;
+    ASSERT_FALSE(source.empty()) << "README has no C block between the LIBRARY-EXAMPLE markers";
     TempDir dir;
     write_file(dir.file("score.c"), source);
     const std::string command = std::string(EXAMPLE_CC) + " -std=c99 -Wall -Wextra -Werror -pedantic " +
