@@ -773,7 +773,7 @@ def write_report(path, everything, order):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0],
+    parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter,
                                      epilog="sections: " + ", ".join(s[0] for s in SECTIONS))
     parser.add_argument("--build", help="an existing Release build with benchmarks (default: build build-results/)")
@@ -786,13 +786,14 @@ def main():
     parser.add_argument("--report-only", action="store_true",
                         help="measure nothing: write RESULTS.md again from the kept results (and the notes)")
     parser.add_argument("--data", help="JSON file of every section's results (default: BUILD/make_results.json)")
-    parser.add_argument("--output", default=os.path.join(HERE, "RESULTS.md"))
+    parser.add_argument("--output", default=os.path.join(HERE, "RESULTS.md"), help="the report (default: %(default)s)")
     parser.add_argument("--reference-zomi", help="another zomi whose outputs must be the same byte for byte")
     parser.add_argument("--python", default="/usr/bin/python3", help="Python with numpy, scikit-image and Dask")
     parser.add_argument("--cpu", default=str(max(os.sched_getaffinity(0))),
                         help="the processor single-threaded work is pinned to (default: the last one)")
     parser.add_argument("--jobs", type=int, default=min(15, len(os.sched_getaffinity(0))),
-                        help="processes of the batch and Dask sections, threads of the check (default 15)")
+                        help="processes of the batch and Dask sections, threads of the check (default: 15, or "
+                             "the usable processors when fewer)")
     args = parser.parse_args()
     if args.list:
         for name, title, _, whole in SECTIONS:
