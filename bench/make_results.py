@@ -79,9 +79,26 @@ def runs_text(count, word="runs"):
     return "%d %s" % (count, word if count != 1 else word[:-1])
 
 
+GOAL_PROCESSES = 15
+
+
 def goal(text, measured, met):
-    """A row of the goals table; met is True, False or None (no limit set, informational)."""
+    """A row of the goals table; met is True, False, None (no limit set, informational) or a text
+    saying why the run gives no verdict."""
     return {"goal": text, "measured": measured, "met": met}
+
+
+def met_text(met):
+    if isinstance(met, str):
+        return met
+    return "—" if met is None else ("yes" if met else "**no**")
+
+
+def verdict(met, processes):
+    """A goal about GOAL_PROCESSES processes, measured with `processes`."""
+    if processes < GOAL_PROCESSES:
+        return "no verdict: %d processes, not %d" % (processes, GOAL_PROCESSES)
+    return met
 
 
 # ---- running things ----
@@ -551,7 +568,7 @@ def section_batch(ctx):
     r_many, r_one = ratios(many, one), ratios(one, separate)
     goals = [goal("batch of 200 pairs: `zomi-compare --jobs %d` at most 1/10 of `--jobs 1`" % jobs,
                   "%s: %s s against %s s" % (spread(r_many, digits=3), spread(many, digits=3), spread(one, digits=3)),
-                  median(r_many) <= 0.1),
+                  verdict(median(r_many) <= 0.1, jobs)),
              goal("batch of 200 pairs: `--jobs 1` at most 1.1 × 200 separate zomi processes",
                   "%s: %s s against %s s" % (spread(r_one, digits=3), spread(one, digits=3),
                                              spread(separate, digits=3)),
@@ -584,7 +601,7 @@ def section_dask(ctx):
                   "%s of the scoring time: %s s against %s s; whole runs, cluster start included: %s; "
                   "against a plain loop of `zomi.score` in one process: %s" % (
                       spread(r, digits=3), spread(many_scored, digits=3), spread(one_scored, digits=3),
-                      spread(r_whole, digits=3), spread(r_loop, digits=3)), median(r) <= 0.125)]
+                      spread(r_whole, digits=3), spread(r_loop, digits=3)), verdict(median(r) <= 0.125, workers))]
     details = ["`bench/python_dask_scale.py --runs %d --workers %d`: examples/dask/score_pairs.py on a LocalCluster "
                "of 1 and of %d worker processes and a plain loop in one process, taking turns run by run; the "
                "scoring time is the example's `--timing` line (cluster started, module imported on every worker); "
@@ -740,8 +757,7 @@ def write_report(path, everything, order):
         if name not in data:
             continue
         for g in data[name]["goals"]:
-            met = "—" if g["met"] is None else ("yes" if g["met"] else "**no**")
-            lines.append("| %s | %s | %s |" % (g["goal"], g["measured"], met))
+            lines.append("| %s | %s | %s |" % (g["goal"], g["measured"], met_text(g["met"])))
     lines += [""]
     if os.path.exists(NOTES):
         with open(NOTES) as f:
@@ -858,8 +874,7 @@ def main():
                           "load_before": before, "load_after": load_average(), "machine": info,
                           "processors": len(os.sched_getaffinity(0))}
             for g in goals:
-                met = "—" if g["met"] is None else ("met" if g["met"] else "NOT MET")
-                log("    %s: %s [%s]" % (g["goal"], g["measured"], met))
+                log("    %s: %s [%s]" % (g["goal"], g["measured"], met_text(g["met"]).strip("*")))
             log("    %s took %.0f s" % (name, seconds))
             everything["runs"][run_id]["load_end"] = load_average()
             with open(data_path, "w") as f:
