@@ -25,9 +25,11 @@ struct GeneralLanes<float> {
     using V = general_lanes_vf;
 };
 
-// Pairs whose values one pass over the outputs reuses: 32 pairs of a block of 64 bytes of
-// lanes are 8 KiB, a quarter of the first-level cache, next to the factor's table.
-constexpr Count general_pair_block = 32;
+// Pairs whose values one pass over the outputs reuses: 64 pairs of a block of 64 bytes of
+// lanes are 16 KiB, half the first-level cache, next to the factor's table. Against 32 pairs
+// the partial sums are loaded and stored half as often (a few per cent at factors of 1021 and
+// 2039); 128 pairs no longer fit beside the rest and ran 60 % slower.
+constexpr Count general_pair_block = 64;
 
 template <class V, class T>
 GENERAL_LANE_TARGET inline V lanes_load(const T* p) {

@@ -21,8 +21,9 @@ constexpr const char module_doc[] = R"(The zomi objective quality score of a cod
 score(reference, coded) gives the five distortion factors, their weighted values and the score
 (higher is better; identical pictures score 5.797); maps(reference, coded) gives each factor's map.
 Pictures are 2-D numpy arrays of uint8 of any height and width (each at most 16383), row 0
-first; views such as a[10:200, ::2] are taken as they are. The numbers are those the zomi
-command prints, to the last digit.
+first; views whose columns are adjacent bytes, such as a[10:200, 30:90], are read in place, and
+others, such as a[:, ::2], are copied first. The numbers are those the zomi command prints, to the
+last digit.
 
 Calls release the interpreter lock while they compute, so other Python threads run meanwhile;
 the library itself scores one pair at a time per process (its frequency transform keeps
@@ -31,8 +32,9 @@ process-wide scratch), so score many pairs in parallel with processes.)";
 constexpr const char score_doc[] = R"(Scores `coded` against `reference`: two 2-D uint8 arrays of the same shape (height, width).
 `block_size` is the spacing of the coding block grid measured by the blocking factor (factor 3).
 
-Raises TypeError when an argument is no array, ValueError for another dtype than uint8, another
-number of dimensions than 2, pictures of different shapes, empty pictures, a side above 16383 or
+Raises TypeError when an argument does not convert to an array of numbers (None, a dict),
+ValueError for another dtype than uint8 (a list of numbers converts to int64), another number of
+dimensions than 2, pictures of different shapes, empty pictures, a side above 16383 or
 a block size below 1, and MemoryError when the library's planes cannot be allocated.)";
 
 constexpr const char maps_doc[] = R"(The five factor maps of the pair, factor 1 first: each a float64 array of the pictures' shape,

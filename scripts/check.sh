@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything twice, a Release build with GCC and an AddressSanitizer +
 # UndefinedBehaviorSanitizer build with clang, and runs every test in both; first it checks that
-# README's set-up command and install line work without GoogleTest and Google Benchmark.
+# README's set-up command and install line work without GoogleTest, Google Benchmark, libpng,
+# libjpeg and Python.
 # Usage: scripts/check.sh [setup|release|sanitize]...   (default: all three)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Checks README's set-up as a newcomer meets it on a machine with only CMake and a compiler: in a
-# fresh copy of the source tree, with GoogleTest and Google Benchmark hidden from CMake, runs the
-# first set-up command and then the install line exactly as README shows them, and checks what
-# they print and install.
+# fresh copy of the source tree, with GoogleTest, Google Benchmark, libpng, libjpeg and Python
+# hidden from CMake, runs the first set-up command and then the install line exactly as README
+# shows them, and checks what they print and install. (scripts/fresh_debian_check.sh does the same
+# on a real minimal Debian system.)
 # Usage: scripts/setup_check.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 readme=README.md
-hide_packages="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
+hide_packages="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_JPEG=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"
 configure_start="cmake -S . -B build"
 
 fail() {
@@ -33,7 +34,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/source" "$work/home"
 tar --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/source" -xf -
 
-echo "== set-up command 1, GoogleTest and Google Benchmark hidden"
+echo "== set-up command 1, GoogleTest, Google Benchmark, libpng, libjpeg and Python hidden"
 hidden_setup="$configure_start $hide_packages${setup#"$configure_start"}"
 (cd "$work/source" && HOME="$work/home" bash -c "set -eo pipefail; $hidden_setup") > "$work/setup.out" 2>&1 ||
   { cat "$work/setup.out"; fail "the set-up command failed"; }
@@ -44,6 +45,8 @@ hidden_setup="$configure_start $hide_packages${setup#"$configure_start"}"
 grep -q 'GoogleTest not found: tests are not built (.*scripts/check.sh' "$work/setup.out" ||
   fail "the GoogleTest line does not say how to get the tests"
 grep -q 'Google Benchmark not found' "$work/setup.out" || fail "configure does not say that the benchmarks are off"
+grep -q 'libpng or libjpeg not found: zomi-compare is not built' "$work/setup.out" ||
+  fail "configure does not say that zomi-compare is off"
 
 echo "== install line"
 (cd "$work/source" && HOME="$work/home" bash -c "set -eo pipefail; $install") > "$work/install.out" 2>&1 ||
@@ -53,4 +56,4 @@ installed=$(cd "$work/home" && find . -type f | sort)
   fail "the install line installed something else than the program and its manual page: $installed"
 [ "$("$work/home/.local/bin/zomi" data/astronaut.raw data/astronaut-q30.raw)" = "$expected_score" ] ||
   fail "the installed program does not score the sample as README says"
-echo "set-up command 1 and the install line work without GoogleTest and Google Benchmark"
+echo "set-up command 1 and the install line work without GoogleTest, Google Benchmark, libpng, libjpeg and Python"

@@ -59,6 +59,41 @@ TEST(Plane, PlanesMadeAfterReleasesAreZeroWhateverBlockTheyReuse) {
     release_kept_blocks();
 }
 
+// Planes that live at the same time never share bytes, whether they are large enough to be cut
+// from one shared mapping or small, and a plane's contents outlive the release of its
+// neighbours; blocks given back and made again keep that true across rounds.
+TEST(Plane, PlanesAliveTogetherHoldTheirOwnContents) {
+    struct Shape { int width, height, element_size; };
+    const Shape shapes[] = {{256, 256, 8}, {256, 256, 1}, {129, 129, 8}, {1021, 1021, 8}, {256, 256, 8},
+                            {700, 700, 1}, {20, 20, 8}, {1500, 800, 8}, {256, 256, 8}};
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Plane> made;
+        std::vector<std::size_t> sizes;
+        for (const Shape s : shapes) {
+            Plane plane = alloc_plane(s.width, s.height, s.element_size);
+            const std::size_t bytes = static_cast<std::size_t>(s.width) * s.height * s.element_size;
+            std::memset(plane[0], static_cast<int>(made.size() + 1), bytes);
+            made.push_back(plane);
+            sizes.push_back(bytes);
+        }
+        // Every other plane goes early; the others must still hold their own pattern.
+        for (std::size_t k = round % 2; k < made.size(); k += 2) {
+            free_plane(made[k]);
+            made[k] = nullptr;
+        }
+        for (std::size_t k = 0; k < made.size(); ++k) {
+            if (made[k] == nullptr) continue;
+            const auto* block = static_cast<const unsigned char*>(made[k][0]);
+            for (std::size_t b = 0; b < sizes[k]; ++b) {
+                ASSERT_EQ(block[b], k + 1) << "round " << round << ", plane " << k << ", byte " << b;
+            }
+            free_plane(made[k]);
+        }
+        if (round == 1) release_kept_blocks();
+    }
+    release_kept_blocks();
+}
+
 TEST(RawImage, RowsAreReadInFileOrder) {
     TempDir dir;
     std::string bytes(256 * 256, '\0');

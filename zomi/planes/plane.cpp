@@ -1,13 +1,130 @@
 #include "planes/plane.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "messages.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOMI_POISON_SLABS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOMI_POISON_SLABS 1
+#endif
+#endif
+#ifdef ZOMI_POISON_SLABS
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace {
+
+// Large blocks come from slabs: mappings whose size and start are multiples of 2 MiB, advised
+// for transparent huge pages, cut into blocks one after another. A run's planes are written
+// for the first time soon after they are made, and every 4 KiB page of a fresh mapping costs
+// one page fault, which took 2 to 3 us here: at 256 x 256 about 420 faults, a tenth of the
+// run. A huge page is mapped, zero-filled, by one fault (about 60 us for 2 MiB), and all the
+// planes of a 256 x 256 run fit in one. Where the system gives no huge pages the slab is
+// faulted in page by page like any other mapping. A slab is unmapped when its last block is
+// released; the space of a block released before then is not reused for other blocks (released
+// blocks are kept for reuse, below). A fresh block from a slab is zero, as a mapping is.
+constexpr std::size_t slab_unit = std::size_t{2} << 20;
+constexpr std::size_t slab_threshold = std::size_t{64} << 10;   // smaller blocks come from calloc
+constexpr std::size_t slab_alignment = 64;                      // of every block in a slab
+constexpr int slab_limit = 16;                                  // slabs held at once; then calloc
+struct Slab {
+    unsigned char* base;
+    std::size_t bytes;
+    std::size_t used;    // bytes from the start given out as blocks
+    int live_blocks;     // blocks given out and not yet released
+};
+Slab slabs[slab_limit];
+int slab_count = 0;
+
+std::size_t round_up(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
+
+// A new slab of at least `bytes` bytes, or nullptr when none can be had or the table is full.
+// Under the address sanitizer the slab comes from its allocator, so that the limits set on that
+// allocator hold for planes too and a slab never released is reported; the parts of a slab not
+// given out are marked unaddressable there.
+Slab* new_slab(std::size_t bytes) {
+    if (slab_count == slab_limit || bytes > SIZE_MAX - 2 * slab_unit) return nullptr;
+    const std::size_t size = round_up(bytes, slab_unit);
+#ifdef ZOMI_POISON_SLABS
+    auto* base = static_cast<unsigned char*>(std::aligned_alloc(slab_unit, size));
+    if (base == nullptr) return nullptr;
+    std::memset(base, 0, size);
+#else
+    // Mapped one unit longer, then trimmed to a start on a multiple of the unit.
+    void* mapped = mmap(nullptr, size + slab_unit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = round_up(start, slab_unit);
+    if (aligned > start) munmap(mapped, aligned - start);
+    if (aligned - start < slab_unit) munmap(reinterpret_cast<void*>(aligned + size), slab_unit - (aligned - start));
+    auto* base = reinterpret_cast<unsigned char*>(aligned);
+#endif
+    madvise(base, size, MADV_HUGEPAGE);   // a system without huge pages refuses; pages then come one by one
+    ASAN_POISON_MEMORY_REGION(base, size);
+    slabs[slab_count] = Slab{base, size, 0, 0};
+    return &slabs[slab_count++];
+}
+
+// A fresh zero block of `bytes` bytes from a slab, or nullptr when no slab can give one.
+void* slab_block(std::size_t bytes) {
+    Slab* slab = nullptr;
+    for (int k = 0; k < slab_count && slab == nullptr; ++k) {
+        if (slabs[k].bytes - slabs[k].used >= bytes) slab = &slabs[k];
+    }
+    if (slab == nullptr) slab = new_slab(bytes);
+    if (slab == nullptr) return nullptr;
+    unsigned char* block = slab->base + slab->used;
+    slab->used = std::min(slab->bytes, round_up(slab->used + bytes, slab_alignment));
+    ++slab->live_blocks;
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+    return block;
+}
+
+// The slab that holds `block`, or nullptr for a block from calloc.
+Slab* slab_of(const void* block) {
+    const auto* address = static_cast<const unsigned char*>(block);
+    for (int k = 0; k < slab_count; ++k) {
+        if (address >= slabs[k].base && address < slabs[k].base + slabs[k].bytes) return &slabs[k];
+    }
+    return nullptr;
+}
+
+// Gives a block back for good: to calloc's heap, or to its slab, which is unmapped with its last block.
+void release_block(void* block, std::size_t bytes) {
+    Slab* slab = slab_of(block);
+    if (slab == nullptr) {
+        std::free(block);
+        return;
+    }
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+    if (--slab->live_blocks > 0) return;
+    ASAN_UNPOISON_MEMORY_REGION(slab->base, slab->bytes);
+#ifdef ZOMI_POISON_SLABS
+    std::free(slab->base);
+#else
+    munmap(slab->base, slab->bytes);
+#endif
+    *slab = slabs[--slab_count];
+}
+
+// A fresh zero block: from a slab when it is large, else (or when no slab can be had) from calloc.
+void* fresh_block(std::size_t bytes) {
+    if (bytes >= slab_threshold) {
+        if (void* block = slab_block(bytes)) return block;
+    }
+    return std::calloc(1, bytes);
+}
 
 // Blocks that free_plane gave back, kept for the next planes. A run makes and releases planes
 // of a few sizes (each weighting call's imaginary plane and weight table, then the edge map); a
@@ -30,17 +147,19 @@ void* zeroed_block(std::size_t bytes, std::size_t& capacity) {
     }
     if (best < 0) {
         capacity = bytes;
-        return std::calloc(1, bytes);
+        return fresh_block(bytes);
     }
     void* block = kept[best].block;
     capacity = kept[best].bytes;
     kept[best] = kept[--kept_count];
+    ASAN_UNPOISON_MEMORY_REGION(block, capacity);
     std::memset(block, 0, bytes);
     return block;
 }
 
 // Keeps a released block for reuse, giving back the smallest kept one when the list is full.
 void keep_block(void* block, std::size_t bytes) {
+    if (slab_of(block) != nullptr) ASAN_POISON_MEMORY_REGION(block, bytes);   // unused until reused, as if freed
     if (kept_count < kept_limit) {
         kept[kept_count++] = KeptBlock{block, bytes};
         return;
@@ -50,10 +169,10 @@ void keep_block(void* block, std::size_t bytes) {
         if (kept[k].bytes < kept[smallest].bytes) smallest = k;
     }
     if (kept[smallest].bytes >= bytes) {
-        std::free(block);
+        release_block(block, bytes);
         return;
     }
-    std::free(kept[smallest].block);
+    release_block(kept[smallest].block, kept[smallest].bytes);
     kept[smallest] = KeptBlock{block, bytes};
 }
 
@@ -87,6 +206,6 @@ void free_plane(Plane plane) {
 }
 
 void release_kept_blocks() {
-    for (int k = 0; k < kept_count; ++k) std::free(kept[k].block);
+    for (int k = 0; k < kept_count; ++k) release_block(kept[k].block, kept[k].bytes);
     kept_count = 0;
 }
