@@ -5,9 +5,10 @@
 #   - by one zomi-compare run with --jobs 1 (the pairs in one process),
 #   - by one zomi-compare run with --jobs N (worker processes; default N = 15).
 # The first two run pinned to one processor (taskset -c CORE); the --jobs N run uses the machine
-# as it is. Each is run REPEATS times; the table shows the median and every run, then the two
-# ratios of the goals. The load average before and after is printed, since the machine may be
-# shared. Every run's scores are checked against zomi's before any time counts.
+# as it is. Each is run REPEATS times, the three taking turns; the table shows the median and
+# every run, then the two ratios of the goals. The load average before and after is printed,
+# since the machine may be shared. Every run's scores are checked against zomi's before any time
+# counts.
 # Usage: bench/batch_speed.sh BUILD_DIR [CORE=12] [JOBS=15] [REPEATS=5]
 set -euo pipefail
 build=${1:?usage: bench/batch_speed.sh BUILD_DIR [CORE] [JOBS] [REPEATS]}
@@ -58,12 +59,14 @@ seconds() {
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 echo "machine: $(nproc) processors; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# The three take turns repeat by repeat, so that a change in the machine's load falls on each.
 declare -A runs med
-for run in separate_zomi compare_jobs_1 compare_jobs_n; do
-  runs[$run]=""
-  for ((r = 0; r < repeats; r++)); do runs[$run]+="$(seconds "$run") "; done
-  med[$run]=$(tr ' ' '\n' <<< "${runs[$run]}" | grep . | median)
+all_runs=(separate_zomi compare_jobs_1 compare_jobs_n)
+for run in "${all_runs[@]}"; do runs[$run]=""; done
+for ((r = 0; r < repeats; r++)); do
+  for run in "${all_runs[@]}"; do runs[$run]+="$(seconds "$run") "; done
 done
+for run in "${all_runs[@]}"; do med[$run]=$(tr ' ' '\n' <<< "${runs[$run]}" | grep . | median); done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 printf '| %-44s | %9s | %s |\n' "run ($pair_count pairs of 256 x 256)" "median s" "every run (s)"

@@ -8,10 +8,11 @@ files into a temporary folder. The example's --timing line gives the time of the
 start included, is measured around the process. Every run's CSV must be the same.
 
 Usage (from the source tree, after building into BUILD):
-  PYTHONPATH=BUILD/python /usr/bin/python3 bench/python_dask_scale.py [--runs 3] [--workers 15]
+  PYTHONPATH=BUILD/python /usr/bin/python3 bench/python_dask_scale.py [--runs 3] [--workers 15] [--json FILE]
 """
 
 import argparse
+import json
 import os
 import re
 import statistics
@@ -62,24 +63,24 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--workers", type=int, default=15)
+    parser.add_argument("--json", metavar="FILE", help="also write every run's times (seconds) to FILE")
     arguments = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as folder:
         pairs = make_pairs(folder)
         print(f"load average before: {' '.join(f'{x:.2f}' for x in os.getloadavg())}; {os.cpu_count()} processors")
 
+        # The plain loop and the two cluster sizes take turns run by run, so that a change in the
+        # machine's load falls on each.
         loop_times = []
-        for _ in range(arguments.runs):
+        results = {1: [], arguments.workers: []}
+        tables = set()
+        for run in range(arguments.runs):
             started = time.perf_counter()
             for reference, coded in pairs:
                 zomi.score(reference, coded)
             loop_times.append(time.perf_counter() - started)
-
-        results = {}
-        tables = set()
-        for workers in (1, arguments.workers):
-            results[workers] = []
-            for run in range(arguments.runs):
+            for workers in results:
                 scored, whole, table = run_example(folder, workers, os.path.join(folder, "out.csv"))
                 results[workers].append((scored, whole))
                 tables.add(table)
@@ -99,6 +100,10 @@ def main():
     many = medians[arguments.workers][0]
     print(f"scoring time with {arguments.workers} workers / 1 worker: {many / medians[1][0]:.3f}; "
           f"/ the plain loop: {many / loop:.3f}  (goal: at most {1 / 8:.3f})")
+    if arguments.json:
+        with open(arguments.json, "w") as out:
+            json.dump({"pairs": PAIR_COUNT, "side": SIDE, "workers": arguments.workers, "loop": loop_times,
+                       "one_worker": results[1], "many_workers": results[arguments.workers]}, out)
 
 
 if __name__ == "__main__":

@@ -4,10 +4,11 @@ after the first hundred calls and then every tenth of the run, for zomi.score, z
 refused argument in turn.
 
 Usage (from the source tree, after building into BUILD):
-  PYTHONPATH=BUILD/python /usr/bin/python3 bench/python_memory.py [--calls 10000]
+  PYTHONPATH=BUILD/python /usr/bin/python3 bench/python_memory.py [--calls 10000] [--json FILE]
 """
 
 import argparse
+import json
 import gc
 import os
 
@@ -34,6 +35,7 @@ def sample(name):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--calls", type=int, default=10_000)
+    parser.add_argument("--json", metavar="FILE", help="also write the readings (bytes resident) to FILE")
     arguments = parser.parse_args()
 
     reference, coded = sample("astronaut.raw"), sample("astronaut-q30.raw")
@@ -58,16 +60,22 @@ def main():
     print(f"after {WARM_UP} calls: {settled / MIB:.2f} MiB resident")
     step = max((arguments.calls - WARM_UP) // READINGS, 1)
     largest = settled
+    readings = []
     for number in range(WARM_UP, arguments.calls):
         call(number)
         if (number + 1 - WARM_UP) % step == 0 or number + 1 == arguments.calls:
             now = resident_bytes()
             largest = max(largest, now)
+            readings.append((number + 1, now))
             print(f"after {number + 1} calls: {now / MIB:.2f} MiB ({(now - settled) / 1024:+.0f} KiB)")
     gc.collect()
     final = resident_bytes()
     print(f"growth after the first {WARM_UP}: {(final - settled) / 1024:+.0f} KiB at the end, "
           f"{(largest - settled) / 1024:+.0f} KiB at most (goal: within {MIB // 1024} KiB)")
+    if arguments.json:
+        with open(arguments.json, "w") as out:
+            json.dump({"calls": arguments.calls, "warm_up": WARM_UP, "settled": settled, "readings": readings,
+                       "final": final}, out)
 
 
 if __name__ == "__main__":

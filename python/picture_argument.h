@@ -16,8 +16,9 @@ struct PictureArgument {
 };
 
 // Checks `given` (any object numpy can see as an array; `name` is the argument's name in
-// messages): TypeError when it is no array at all, ValueError for a dtype other than uint8 or a
-// number of dimensions other than 2. The picture is not described yet (see describe_pictures).
+// messages): TypeError when it does not convert to an array of numbers, ValueError for a dtype
+// other than uint8 or a number of dimensions other than 2. The picture is not described yet (see
+// describe_pictures).
 pybind11::array checked_array(const pybind11::object& given, const char* name);
 
 // Checks the pair (same shape, not empty, sides the library takes) and describes both pictures,

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the benchmarks use, when missing.
+# Usage: scripts/deps.sh [bench]   (bench: also what bench/make_results.py compares with; the build
+# and the tests never need those)
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,15 @@ packages=(
   python3-dev pybind11-dev python3-pybind11         # the Python module, for /usr/bin/python3
   python3-numpy python3-pytest python3-distributed  # its arrays, its tests, the Dask example
 )
+for group in "$@"; do
+  case "$group" in
+    bench) packages+=(
+      python3-skimage                                   # bench/make_results.py: scikit-image's SSIM beside zomi at 4096 squared
+      hyperfine                                         # timing single commands by hand
+    ) ;;
+    *) echo "deps.sh: unknown group: $group (known: bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
