@@ -24,6 +24,7 @@ import numpy as np
 
 SUFFIXES = (".raw", ".npy")
 FACTOR_COUNT = 5
+RUNS_PER_WORKER = 4  # tasks per worker process: runs of consecutive pairs
 COLUMNS = (["reference", "coded", "score"] + [f"factor{k}" for k in range(1, FACTOR_COUNT + 1)]
            + [f"weighted{k}" for k in range(1, FACTOR_COUNT + 1)] + ["out_of_range", "error"])
 
@@ -97,6 +98,23 @@ def score_files(folder, pair, size, block_size):
     return score_row(reference, coded, block_size)
 
 
+def score_run(folder, run, size, block_size):
+    """A task: reads and scores a run of consecutive pairs on the worker, one row each."""
+    return [score_files(folder, pair, size, block_size) for pair in run]
+
+
+def runs_of(pairs, count):
+    """`pairs` cut in order into `count` runs (one per pair at most) of lengths within one."""
+    count = max(1, min(count, len(pairs)))
+    length, longer = divmod(len(pairs), count)
+    runs, start = [], 0
+    for k in range(count):
+        end = start + length + (1 if k < longer else 0)
+        runs.append(pairs[start:end])
+        start = end
+    return runs
+
+
 def worker_version():
     """Run on every worker before the work: the version of the module there."""
     import zomi
@@ -114,9 +132,14 @@ def score_pairs(client, folder, pairs, size, block_size, send_pixels):
                 futures.append({"error": str(error)})  # gather() passes it through as it is
                 continue
             futures.append(client.submit(score_row, np.array(reference), np.array(coded), block_size, pure=False))
+        rows = client.gather(futures)
     else:
-        futures = client.map(score_files, [folder] * len(pairs), pairs, size=size, block_size=block_size, pure=False)
-    rows = client.gather(futures)
+        # The scheduler spends about a millisecond on each task, a tenth of a 256 x 256 score:
+        # runs of pairs pay it once a run. A few runs per worker keep every worker busy to the end.
+        workers = sum(client.nthreads().values()) or 1
+        runs = runs_of(pairs, RUNS_PER_WORKER * workers)
+        futures = client.map(score_run, [folder] * len(runs), runs, size=size, block_size=block_size, pure=False)
+        rows = [row for run_rows in client.gather(futures) for row in run_rows]
     return [dict(reference=pair[0], coded=pair[1], **row) for pair, row in zip(pairs, rows)]
 
 
