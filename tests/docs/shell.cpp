@@ -35,24 +35,50 @@ int header_number(const std::string& bytes, std::size_t& at) {
 
 }  // namespace
 
-GreyPicture parse_netpbm(const std::string& bytes) {
-    if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) {
-        throw std::runtime_error("not a binary PGM or PPM file");
-    }
-    const int channels = bytes[1] == '5' ? 1 : 3;
-    std::size_t at = 2;
-    GreyPicture picture;
-    picture.width = header_number(bytes, at);
-    picture.height = header_number(bytes, at);
-    if (header_number(bytes, at) != largest_sample) throw std::runtime_error("samples are not 8-bit");
-    ++at;  // the single white-space character that ends the header
+namespace {
 
-    const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
-    if (bytes.size() - at != pixels * channels) throw std::runtime_error("netpbm data has the wrong length");
+// The header of a binary PGM (P5) or PPM (P6) file of 8-bit samples whose data fills the rest of
+// the file: its sizes, samples per pixel and where the data starts.
+struct NetpbmHeader {
+    int width = 0;
+    int height = 0;
+    std::size_t channels = 0;
+    std::size_t data = 0;
+};
+
+NetpbmHeader netpbm_header(const std::string& bytes, bool grey_allowed) {
+    const bool grey = bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5';
+    const bool colour = bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '6';
+    if (!colour && !(grey && grey_allowed)) {
+        throw std::runtime_error(grey_allowed ? "not a binary PGM or PPM file" : "not a binary PPM file");
+    }
+    NetpbmHeader header;
+    header.channels = colour ? 3 : 1;
+    std::size_t at = 2;
+    header.width = header_number(bytes, at);
+    header.height = header_number(bytes, at);
+    if (header_number(bytes, at) != largest_sample) throw std::runtime_error("samples are not 8-bit");
+    header.data = at + 1;  // after the single white-space character that ends the header
+
+    const std::size_t pixels = static_cast<std::size_t>(header.width) * header.height;
+    if (bytes.size() < header.data || bytes.size() - header.data != pixels * header.channels) {
+        throw std::runtime_error("netpbm data has the wrong length");
+    }
+    return header;
+}
+
+}  // namespace
+
+GreyPicture parse_netpbm(const std::string& bytes) {
+    const NetpbmHeader header = netpbm_header(bytes, true);
+    GreyPicture picture;
+    picture.width = header.width;
+    picture.height = header.height;
+    const std::size_t pixels = static_cast<std::size_t>(header.width) * header.height;
     picture.pixels.resize(pixels);
     for (std::size_t p = 0; p < pixels; ++p) {
-        const char* sample = &bytes[at + p * channels];
-        if (channels == 3 && (sample[1] != sample[0] || sample[2] != sample[0])) {
+        const char* sample = &bytes[header.data + p * header.channels];
+        if (header.channels == 3 && (sample[1] != sample[0] || sample[2] != sample[0])) {
             throw std::runtime_error("colour picture where grey was expected");
         }
         picture.pixels[p] = sample[0];
@@ -61,18 +87,11 @@ GreyPicture parse_netpbm(const std::string& bytes) {
 }
 
 ColourPicture parse_colour_netpbm(const std::string& bytes) {
-    if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6') throw std::runtime_error("not a binary PPM file");
-    constexpr std::size_t channels = 3;
-    std::size_t at = 2;
+    const NetpbmHeader header = netpbm_header(bytes, false);
     ColourPicture picture;
-    picture.width = header_number(bytes, at);
-    picture.height = header_number(bytes, at);
-    if (header_number(bytes, at) != largest_sample) throw std::runtime_error("samples are not 8-bit");
-    ++at;  // the single white-space character that ends the header
-
-    const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
-    if (bytes.size() - at != pixels * channels) throw std::runtime_error("netpbm data has the wrong length");
-    picture.rgb = bytes.substr(at);
+    picture.width = header.width;
+    picture.height = header.height;
+    picture.rgb = bytes.substr(header.data);
     return picture;
 }
 
