@@ -825,7 +825,7 @@ def main():
     args.python_repetitions = 3 if quick else 10
     args.memory_calls = 1000 if quick else 10000
     args.batch_repeats = 1 if quick else 5
-    args.dask_runs = 1 if quick else 3
+    args.dask_runs = 1 if quick else 9  # each run about 7 s; its ratio lies near the goal, so more runs
     args.check_values = 10**7 if quick else 10**9
 
     names = [s[0] for s in SECTIONS]
