@@ -17,6 +17,7 @@ import argparse
 import csv
 import logging
 import os
+import re
 import sys
 import time
 
@@ -24,7 +25,8 @@ import numpy as np
 
 SUFFIXES = (".raw", ".npy")
 FACTOR_COUNT = 5
-RUNS_PER_WORKER = 4  # tasks per worker process: runs of consecutive pairs
+RUNS_PER_WORKER = 2  # tasks per worker process: runs of consecutive pairs
+IGNORED_MODULES = "distributed.diagnostics.computations.ignore-modules"  # Dask setting, see main()
 COLUMNS = (["reference", "coded", "score"] + [f"factor{k}" for k in range(1, FACTOR_COUNT + 1)]
            + [f"weighted{k}" for k in range(1, FACTOR_COUNT + 1)] + ["out_of_range", "error"])
 
@@ -134,11 +136,14 @@ def score_pairs(client, folder, pairs, size, block_size, send_pixels):
             futures.append(client.submit(score_row, np.array(reference), np.array(coded), block_size, pure=False))
         rows = client.gather(futures)
     else:
-        # The scheduler spends about a millisecond on each task, a tenth of a 256 x 256 score:
-        # runs of pairs pay it once a run. A few runs per worker keep every worker busy to the end.
+        # Every task costs the scheduler and the workers about a millisecond, a tenth of a 256 x 256
+        # score: runs of pairs pay it once a run. Two runs per worker leave room to even out a
+        # slower worker. The arguments go by position: tasks with keyword arguments took about
+        # 20 ms longer to start here.
         workers = sum(client.nthreads().values()) or 1
         runs = runs_of(pairs, RUNS_PER_WORKER * workers)
-        futures = client.map(score_run, [folder] * len(runs), runs, size=size, block_size=block_size, pure=False)
+        count = len(runs)
+        futures = client.map(score_run, [folder] * count, runs, [size] * count, [block_size] * count, pure=False)
         rows = [row for run_rows in client.gather(futures) for row in run_rows]
     return [dict(reference=pair[0], coded=pair[1], **row) for pair, row in zip(pairs, rows)]
 
@@ -183,9 +188,11 @@ def main(argv=None):
         print(f"{arguments.folder}: no pairs (NAME.raw with NAME-TAG.raw, or .npy)", file=sys.stderr)
         return 1
 
+    import dask
     from dask.distributed import Client, LocalCluster
 
     started = time.perf_counter()
+    settings = {}
     if arguments.scheduler:
         cluster = None
         client = Client(arguments.scheduler)
@@ -193,17 +200,23 @@ def main(argv=None):
         cluster = LocalCluster(n_workers=arguments.workers, threads_per_worker=1, processes=True,
                                dashboard_address=None, silence_logs=logging.ERROR)
         client = Client(cluster)
+        # The client records the source code around each submission for the dashboard, and on
+        # the first one reads the file of every module loaded (about 20 ms here). The local
+        # cluster has no dashboard, so this script's own frames are left out of that search.
+        ignored = dask.config.get(IGNORED_MODULES)
+        settings[IGNORED_MODULES] = ignored + [re.escape(__name__)]
     try:
-        try:
-            versions = set(client.run(worker_version).values())
-        except ImportError as error:
-            print(f"the workers cannot import zomi ({error}): give them PYTHONPATH=BUILD/python "
-                  f"or install the module", file=sys.stderr)
-            return 1
-        ready = time.perf_counter()
-        rows = score_pairs(client, arguments.folder, pairs, arguments.size, arguments.block_size,
-                           arguments.send_pixels)
-        done = time.perf_counter()
+        with dask.config.set(settings):
+            try:
+                versions = set(client.run(worker_version).values())
+            except ImportError as error:
+                print(f"the workers cannot import zomi ({error}): give them PYTHONPATH=BUILD/python "
+                      f"or install the module", file=sys.stderr)
+                return 1
+            ready = time.perf_counter()
+            rows = score_pairs(client, arguments.folder, pairs, arguments.size, arguments.block_size,
+                               arguments.send_pixels)
+            done = time.perf_counter()
         workers = len(client.scheduler_info()["workers"])
     finally:
         client.close()
