@@ -7,12 +7,15 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "batch/pair_list.h"
 #include "batch/progress.h"
 #include "batch/run_batch.h"
 #include "messages.h"
 #include "options.h"
+#include "output/output_names.h"
+#include "output/result_file.h"
 #include "output/writers.h"
 #include "zomi.h"
 
@@ -36,6 +39,11 @@ bool collect_pairs(const Options& options, std::vector<PicturePair>& pairs) {
     if (from_stdin) {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
+        struct stat entry {};
+        if (stat(options.pair_list.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode)) {
+            print_error(format_message(compare_msg::list_directory, options.pair_list.c_str()));
+            return false;
+        }
         std::ifstream list(options.pair_list, std::ios::binary);
         if (!list) {
             print_error(format_message(compare_msg::cant_open, options.pair_list.c_str(), std::strerror(errno)));
@@ -78,7 +86,19 @@ int main(int argc, char** argv) {
     std::vector<PicturePair> pairs;
     if (!collect_pairs(options, pairs)) return usage_failure;
 
-    const std::unique_ptr<ResultWriter> writer = make_writer(options.output, stdout);
+    // No output name may lead to an input or hold a FIFO, device or folder: refused before any
+    // pair is scored or any file written.
+    set_run_inputs(pairs);
+    if (const std::string refused = check_run_outputs(options, pairs.size()); !refused.empty()) {
+        print_error(refused);
+        return usage_failure;
+    }
+    ResultFile results;
+    if (const std::string opened = results.open(options.output_path); !opened.empty()) {
+        print_error(opened);
+        return usage_failure;
+    }
+    const std::unique_ptr<ResultWriter> writer = make_writer(options.output, results.stream());
     Progress progress(pairs.size());
     bool failed = false;
     bool below = false;
@@ -106,8 +126,8 @@ int main(int argc, char** argv) {
     });
     writer->end();
     progress.finish();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        print_error(format_message(compare_msg::write_failed, std::strerror(errno)));
+    if (const std::string closed = results.close(); !closed.empty()) {
+        print_error(closed);
         return some_failed;
     }
     if (failed) return some_failed;

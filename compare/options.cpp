@@ -25,6 +25,8 @@ const char help_text[] =
     "                        (or spaces), CODED; '-' reads the list from standard input\n"
     "  -j, --jobs N          score with N worker processes (default 1; 0: one per processor)\n"
     "      --heatmap PREFIX  write each factor map as a colour PNG named PREFIX.factorK.png\n"
+    "  -o, --output FILE     write the results to FILE (complete, or left untouched on failure)\n"
+    "      --time-limit S    fail a pair that is still being scored after S seconds\n"
     "      --min-score X     exit with status 3 when any score is below X\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
@@ -97,7 +99,8 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
             continue;
         }
         const bool takes_value = is("--size", "-s") || is("--block", "-b") || is("--pairs", "-p") ||
-                                 is("--jobs", "-j") || is("--heatmap", nullptr) || is("--min-score", nullptr);
+                                 is("--jobs", "-j") || is("--heatmap", nullptr) || is("--min-score", nullptr) ||
+                                 is("--output", "-o") || is("--time-limit", nullptr);
         if (!takes_value) {
             error = format_message(compare_msg::unknown_option, name.c_str());
             return Action::usage_error;
@@ -128,6 +131,21 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
             options.pair_list = text;
             if (options.pair_list.empty()) {
                 error = format_message(compare_msg::missing_value, name.c_str());
+                return Action::usage_error;
+            }
+        } else if (is("--output", "-o")) {
+            options.output_path = text;
+            if (options.output_path.empty()) {
+                error = format_message(compare_msg::missing_value, name.c_str());
+                return Action::usage_error;
+            }
+        } else if (is("--time-limit", nullptr)) {
+            char* end = nullptr;
+            errno = 0;
+            options.time_limit = std::strtod(text, &end);
+            if (*text == '\0' || *end != '\0' || errno != 0 || !(options.time_limit > 0.0) ||
+                !std::isfinite(options.time_limit)) {
+                error = format_message(compare_msg::bad_time_limit, text);
                 return Action::usage_error;
             }
         } else if (is("--heatmap", nullptr)) {

@@ -15,6 +15,8 @@ struct Options {
     int jobs = 1;                       // --jobs (0 on the command line: one per processor)
     bool heatmaps = false;              // --heatmap PREFIX given
     std::string heatmap_prefix;
+    std::string output_path;            // --output FILE: the results go there instead of standard output
+    double time_limit = 0.0;            // --time-limit S: seconds a pair may take (0: no limit)
     bool gate = false;                  // --min-score X given
     double min_score = 0.0;
     std::string pair_list;              // --pairs LIST ("-": standard input); empty: operands

@@ -1,12 +1,20 @@
+// Scoring a list of pairs in this process or in forked workers: the parent hands out pairs through
+// a shared counter, reads each worker's records, enforces the per-pair time limit, and reports the
+// pair of a worker that was killed or stopped with the signal's name.
 #include "run_batch.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +29,17 @@ namespace {
 
 constexpr std::size_t read_chunk = 1 << 16;
 constexpr std::uint64_t no_pair = ~std::uint64_t{0};
+// How often the parent looks at its workers when none has written anything.
+constexpr int tick_ms = 50;
+// A worker stopped (SIGSTOP) this long is ended and its pair failed: a stop that the whole
+// process group shared is undone, with its SIGCONT, before the parent runs again.
+constexpr double stop_grace_s = 0.5;
+
+double now_s() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void score_in_process(const std::vector<PicturePair>& pairs, const Options& options, const ResultSink& sink) {
     ReferenceCache cache;
@@ -53,10 +72,37 @@ bool write_all(int fd, const std::string& bytes) {
 
 struct Worker {
     pid_t pid = -1;
-    int fd = -1;
+    int fd = -1;                      // -1 once its stream has ended
     std::string buffer;
     std::uint64_t claimed = no_pair;  // the pair it is scoring
+    double claimed_at = 0.0;          // when the claim arrived
+    double stopped_at = -1.0;         // when it was seen stopped; -1 while it runs
+    int stop_signal = 0;
+    bool ended = false;               // reaped
+    int status = 0;                   // its wait status, once reaped
+    std::string fault;                // why the parent ended it, for its pair
 };
+
+// The signal's name, as "SIGKILL".
+std::string signal_name(int number) {
+    if (const char* abbreviation = sigabbrev_np(number)) return std::string("SIG") + abbreviation;
+    return "signal " + std::to_string(number);
+}
+
+// The message for the pair of a worker that ended before its result.
+std::string lost_pair_message(const Worker& worker) {
+    if (!worker.fault.empty()) return worker.fault;
+    if (WIFSIGNALED(worker.status)) return format_message(compare_msg::worker_killed, signal_name(WTERMSIG(worker.status)).c_str());
+    return format_message(compare_msg::worker_status, WIFEXITED(worker.status) ? WEXITSTATUS(worker.status) : -1);
+}
+
+PairResult failed_pair(const PicturePair& pair, const std::string& error) {
+    PairResult lost;
+    lost.reference = pair.reference;
+    lost.coded = pair.coded;
+    lost.error = error;
+    return lost;
+}
 
 // Hands the results that are complete, in order, to the sink.
 void emit_ready(std::vector<std::optional<PairResult>>& results, std::size_t& next_out, const ResultSink& sink) {
@@ -67,11 +113,179 @@ void emit_ready(std::vector<std::optional<PairResult>>& results, std::size_t& ne
     }
 }
 
+// Starts the worker processes and watches them until every pair is done or no worker is left.
+class Batch {
+public:
+    Batch(const std::vector<PicturePair>& pairs, const Options& options, std::atomic<std::uint64_t>& next,
+          const ResultSink& sink)
+        : pairs_(pairs), options_(options), next_(next), sink_(sink), results_(pairs.size()), parent_(getpid()) {}
+
+    void run(std::size_t worker_count) {
+        std::fflush(nullptr);
+        for (std::size_t w = 0; w < worker_count; ++w)
+            if (!start_worker()) break;
+        std::vector<char> chunk(read_chunk);
+        while (!workers_.empty()) {
+            wait_for_records(chunk);
+            watch_workers();
+            retire_ended_workers();
+        }
+        // Pairs taken from the counter by a worker that ended before it could claim them, and
+        // pairs no worker took (no worker could be started), are scored here.
+        ReferenceCache cache;
+        for (std::size_t i = next_out_; i < pairs_.size(); ++i)
+            if (!results_[i].has_value()) results_[i] = score_pair(pairs_[i], i, pairs_.size(), options_, cache);
+        emit_ready(results_, next_out_, sink_);
+    }
+
+private:
+    bool start_worker() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            print_note(format_message(compare_msg::fork_failed, std::strerror(errno)));
+            return false;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // A worker ends with the parent, so that no orphan goes on writing heatmaps.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent_) _exit(0);
+            close(ends[0]);
+            for (const Worker& other : workers_)
+                if (other.fd >= 0) close(other.fd);
+            work(pairs_, options_, next_, ends[1]);
+        }
+        close(ends[1]);
+        if (pid < 0) {
+            print_note(format_message(compare_msg::fork_failed, std::strerror(errno)));
+            close(ends[0]);
+            return false;
+        }
+        Worker worker;
+        worker.pid = pid;
+        worker.fd = ends[0];
+        workers_.push_back(std::move(worker));
+        return true;
+    }
+
+    // Reads what the workers have written, waiting a tick at most.
+    void wait_for_records(std::vector<char>& chunk) {
+        std::vector<pollfd> polled;
+        std::vector<Worker*> owners;
+        for (Worker& worker : workers_) {
+            if (worker.fd < 0) continue;
+            polled.push_back({worker.fd, POLLIN, 0});
+            owners.push_back(&worker);
+        }
+        if (poll(polled.data(), polled.size(), tick_ms) <= 0) return;
+        for (std::size_t p = 0; p < polled.size(); ++p) {
+            if (polled[p].revents == 0) continue;
+            Worker& worker = *owners[p];
+            const ssize_t n = read(worker.fd, chunk.data(), chunk.size());
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) {
+                close(worker.fd);
+                worker.fd = -1;
+                continue;
+            }
+            worker.buffer.append(chunk.data(), static_cast<std::size_t>(n));
+            take_records(worker);
+        }
+        emit_ready(results_, next_out_, sink_);
+    }
+
+    void take_records(Worker& worker) {
+        WireKind kind{};
+        std::uint64_t index = 0;
+        PairResult result;
+        bool malformed = false;
+        while (decode_record(worker.buffer, kind, index, result, malformed)) {
+            if (malformed || index >= pairs_.size()) continue;
+            if (kind == WireKind::claimed) {
+                worker.claimed = index;
+                worker.claimed_at = now_s();
+                continue;
+            }
+            result.reference = pairs_[index].reference;
+            result.coded = pairs_[index].coded;
+            results_[index] = std::move(result);
+            worker.claimed = no_pair;
+            result = PairResult{};
+        }
+    }
+
+    // Reaps the workers that ended and ends those stopped too long or over the time limit.
+    void watch_workers() {
+        const double now = now_s();
+        for (Worker& worker : workers_) {
+            int status = 0;
+            pid_t got = 0;
+            while (!worker.ended && (got = waitpid(worker.pid, &status, WNOHANG | WUNTRACED | WCONTINUED)) == worker.pid) {
+                if (WIFSTOPPED(status)) {
+                    const int s = WSTOPSIG(status);
+                    // Job control (Ctrl-Z at a terminal) stops the parent too; only a stop aimed
+                    // at the worker holds the batch up.
+                    if (s != SIGTSTP && s != SIGTTIN && s != SIGTTOU) {
+                        worker.stopped_at = now;
+                        worker.stop_signal = s;
+                    }
+                } else if (WIFCONTINUED(status)) {
+                    worker.stopped_at = -1.0;
+                } else {
+                    worker.ended = true;
+                    worker.status = status;
+                }
+            }
+            if (worker.ended || !worker.fault.empty()) continue;
+            if (worker.stopped_at >= 0.0 && now - worker.stopped_at >= stop_grace_s) {
+                worker.fault = format_message(compare_msg::worker_stopped, signal_name(worker.stop_signal).c_str());
+                kill(worker.pid, SIGKILL);
+            } else if (options_.time_limit > 0.0 && worker.claimed != no_pair &&
+                       now - worker.claimed_at > options_.time_limit) {
+                worker.fault = format_message(compare_msg::time_limit, options_.time_limit);
+                kill(worker.pid, SIGKILL);
+            }
+        }
+    }
+
+    // A worker that has ended and whose stream is read to its end gives up its pair, failed, and
+    // is replaced while pairs remain.
+    void retire_ended_workers() {
+        std::size_t replacements = 0;
+        for (std::size_t w = 0; w < workers_.size();) {
+            Worker& worker = workers_[w];
+            if (!worker.ended || worker.fd >= 0) {
+                ++w;
+                continue;
+            }
+            const bool finished = worker.fault.empty() && WIFEXITED(worker.status) && WEXITSTATUS(worker.status) == 0;
+            if (worker.claimed != no_pair)
+                results_[worker.claimed] = failed_pair(pairs_[worker.claimed], lost_pair_message(worker));
+            if (worker.claimed != no_pair || !finished) ++replacements;
+            workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(w));
+        }
+        emit_ready(results_, next_out_, sink_);
+        for (; replacements > 0 && next_.load() < pairs_.size(); --replacements)
+            if (!start_worker()) break;
+    }
+
+    const std::vector<PicturePair>& pairs_;
+    const Options& options_;
+    std::atomic<std::uint64_t>& next_;
+    const ResultSink& sink_;
+    std::vector<std::optional<PairResult>> results_;
+    std::size_t next_out_ = 0;
+    std::vector<Worker> workers_;
+    pid_t parent_;
+};
+
 }  // namespace
 
 void run_batch(const std::vector<PicturePair>& pairs, const Options& options, const ResultSink& sink) {
-    const std::size_t worker_count = std::min<std::size_t>(static_cast<std::size_t>(options.jobs), pairs.size());
-    if (worker_count <= 1) {
+    // A time limit needs a process to end, so a limited batch always has workers.
+    const std::size_t wanted = static_cast<std::size_t>(options.time_limit > 0.0 ? std::max(options.jobs, 1) : options.jobs);
+    const std::size_t worker_count = std::min<std::size_t>(wanted, pairs.size());
+    if (worker_count == 0 || (worker_count == 1 && options.time_limit <= 0.0)) {
         score_in_process(pairs, options, sink);
         return;
     }
@@ -83,103 +297,7 @@ void run_batch(const std::vector<PicturePair>& pairs, const Options& options, co
         return;
     }
     auto* next = new (shared) std::atomic<std::uint64_t>(0);
-
-    std::fflush(nullptr);
-    std::vector<Worker> workers;
-    for (std::size_t w = 0; w < worker_count; ++w) {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-            print_note(format_message(compare_msg::fork_failed, std::strerror(errno)));
-            break;
-        }
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(ends[0]);
-            for (const Worker& other : workers) close(other.fd);
-            work(pairs, options, *next, ends[1]);
-        }
-        close(ends[1]);
-        if (pid < 0) {
-            print_note(format_message(compare_msg::fork_failed, std::strerror(errno)));
-            close(ends[0]);
-            break;
-        }
-        workers.push_back({pid, ends[0], {}, no_pair});
-    }
-
-    std::vector<std::optional<PairResult>> results(pairs.size());
-    std::size_t next_out = 0;
-    std::vector<char> chunk(read_chunk);
-    std::size_t open_workers = workers.size();
-    while (open_workers > 0) {
-        std::vector<pollfd> polled;
-        std::vector<Worker*> owners;
-        for (Worker& worker : workers) {
-            if (worker.fd < 0) continue;
-            polled.push_back({worker.fd, POLLIN, 0});
-            owners.push_back(&worker);
-        }
-        if (poll(polled.data(), polled.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (std::size_t p = 0; p < polled.size(); ++p) {
-            if (polled[p].revents == 0) continue;
-            Worker& worker = *owners[p];
-            const ssize_t n = read(worker.fd, chunk.data(), chunk.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n > 0) {
-                worker.buffer.append(chunk.data(), static_cast<std::size_t>(n));
-                WireKind kind{};
-                std::uint64_t index = 0;
-                PairResult result;
-                bool malformed = false;
-                while (decode_record(worker.buffer, kind, index, result, malformed)) {
-                    if (malformed || index >= pairs.size()) continue;
-                    if (kind == WireKind::claimed) {
-                        worker.claimed = index;
-                        continue;
-                    }
-                    result.reference = pairs[index].reference;
-                    result.coded = pairs[index].coded;
-                    results[index] = std::move(result);
-                    worker.claimed = no_pair;
-                    result = PairResult{};
-                }
-                emit_ready(results, next_out, sink);
-                continue;
-            }
-            // End of the worker's stream: it has finished, or it died scoring its claimed pair.
-            close(worker.fd);
-            worker.fd = -1;
-            --open_workers;
-            int status = 0;
-            while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            if (worker.claimed != no_pair) {
-                PairResult lost;
-                lost.reference = pairs[worker.claimed].reference;
-                lost.coded = pairs[worker.claimed].coded;
-                lost.error = format_message(compare_msg::worker_lost);
-                results[worker.claimed] = std::move(lost);
-                worker.claimed = no_pair;
-            }
-            emit_ready(results, next_out, sink);
-        }
-    }
-    // Pairs that no worker took (every worker gone early) are scored here.
-    ReferenceCache cache;
-    for (std::size_t i = next_out; i < pairs.size(); ++i) {
-        if (!results[i].has_value() && i >= next->load()) results[i] = score_pair(pairs[i], i, pairs.size(), options, cache);
-        if (!results[i].has_value()) {
-            PairResult lost;
-            lost.reference = pairs[i].reference;
-            lost.coded = pairs[i].coded;
-            lost.error = format_message(compare_msg::worker_lost);
-            results[i] = std::move(lost);
-        }
-    }
-    emit_ready(results, next_out, sink);
+    Batch(pairs, options, *next, sink).run(worker_count);
     next->~atomic();
     munmap(shared, sizeof(std::atomic<std::uint64_t>));
 }

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "messages.h"
+#include "files/output_file.h"
 #include "output/heatmap.h"
+#include "output/output_names.h"
 
 const InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& settings, std::string& error) {
     if (file_ == nullptr || path != path_) {
@@ -64,6 +66,9 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     settings.block_size = options.block_size;
     const std::size_t plane = static_cast<std::size_t>(ref.width) * static_cast<std::size_t>(ref.height);
     std::vector<std::vector<std::uint8_t>> maps;
+    // The pair's heatmaps, every frame's, take their names together once all are written.
+    files::OutputSet heatmaps(&run_inputs());
+    std::vector<std::uint8_t> png;
     if (options.heatmaps) {
         maps.assign(ZOMI_FACTOR_COUNT, std::vector<std::uint8_t>(plane));
         for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) settings.map_pictures[k] = maps[k].data();
@@ -91,13 +96,24 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
             const std::string path =
                 heatmap_path(options.heatmap_prefix, index, pair_count, result.sequence, f, k + 1);
             const HeatmapRange range{k + 1, scored.map_minimum[k], scored.map_maximum[k]};
-            const std::string error = write_heatmap(path, maps[k].data(), ref.width, ref.height, range);
+            std::string error = encode_heatmap(path, maps[k].data(), ref.width, ref.height, range, png);
+            if (error.empty()) {
+                std::size_t file = 0;
+                files::OutputStatus status = heatmaps.create(path, file);
+                if (status.ok()) status = heatmaps.write(file, png.data(), png.size());
+                if (status.ok()) status = heatmaps.finish(file);
+                if (!status.ok()) error = output_message(status);
+            }
             if (!error.empty()) {
                 result.error = error;
                 result.frames.clear();
                 return result;
             }
         }
+    }
+    if (const files::OutputStatus status = heatmaps.publish(); !status.ok()) {
+        result.error = output_message(status);
+        result.frames.clear();
     }
     return result;
 }

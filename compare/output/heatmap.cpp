@@ -2,11 +2,7 @@
 
 #include <png.h>
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -56,8 +52,8 @@ bool encode(PngSink& sink, std::vector<png_bytep>& rows, int width, int height, 
 
 }  // namespace
 
-std::string write_heatmap(const std::string& path, const std::uint8_t* map, int width, int height,
-                          const HeatmapRange& range) {
+std::string encode_heatmap(const std::string& path, const std::uint8_t* map, int width, int height,
+                           const HeatmapRange& range, std::vector<std::uint8_t>& png) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * rgb_channels;
     std::vector<std::uint8_t> colours(row_bytes * static_cast<std::size_t>(height));
     for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i) {
@@ -85,21 +81,9 @@ std::string write_heatmap(const std::string& path, const std::uint8_t* map, int 
         texts[t].text_length = values[t]->size();
     }
 
-    std::vector<std::uint8_t> encoded;
+    png.clear();
     PngSink sink;
-    sink.bytes = &encoded;
+    sink.bytes = &png;
     if (!encode(sink, rows, width, height, texts, 5)) return format_message(compare_msg::map_write, path.c_str(), sink.fault.text);
-
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return format_message(compare_msg::map_write, path.c_str(), std::strerror(errno));
-    const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
-    const int saved_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = !written ? saved_errno : errno;
-        unlink(temporary.c_str());
-        return format_message(compare_msg::map_write, path.c_str(), std::strerror(error));
-    }
     return {};
 }

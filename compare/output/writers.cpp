@@ -52,21 +52,56 @@ private:
     int written_ = 0;
 };
 
-// A JSON string: quotes, backslashes and control characters escaped, other bytes as they are.
+// The length of the well-formed UTF-8 sequence at the start of `bytes` (shortest form, no
+// surrogates, at most U+10FFFF), or 0 when it does not start with one.
+std::size_t utf8_sequence(const unsigned char* bytes, std::size_t available) {
+    const unsigned char lead = bytes[0];
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    else return 0;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    if (available < length || bytes[1] < low || bytes[1] > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (bytes[k] < 0x80 || bytes[k] > 0xBF) return 0;
+    return length;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, UTF-8 as it is. A byte that
+// is not part of well-formed UTF-8 (a file name may hold any bytes) becomes the escape \uDCXX,
+// XX its value: the lone low surrogate that Python's "surrogateescape" gives the same byte, so
+// that os.fsencode() of the string read back is the name's bytes. UTF-8 cannot hold a surrogate,
+// so such an escape always stands for a raw byte.
 std::string json_string(const std::string& text) {
     std::string quoted = "\"";
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char byte = bytes[at];
+        const std::size_t length = utf8_sequence(bytes + at, text.size() - at);
+        char escape[8];
+        if (byte == '"' || byte == '\\') {
             quoted += '\\';
-            quoted += c;
+            quoted += static_cast<char>(byte);
         } else if (byte < 0x20) {
-            char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             quoted += escape;
+        } else if (length == 0) {
+            std::snprintf(escape, sizeof escape, "\\udc%02x", byte);
+            quoted += escape;
+            ++at;
+            continue;
         } else {
-            quoted += c;
+            quoted.append(text, at, length);
+            at += length;
+            continue;
         }
+        ++at;
     }
     return quoted + "\"";
 }

@@ -1,6 +1,7 @@
 // Picture files that appear under their names together. Each is written to a new temporary file
 // in the folder of its name; once the set is complete, all are renamed onto their names. Until
-// then the names keep what they held, and a failed run leaves no temporary file behind.
+// then the names keep what they held, and a failed run, or one ended by SIGINT, SIGTERM or
+// SIGHUP, leaves no temporary file behind (files/output_file.h does the writing).
 #pragma once
 
 #include "planes/plane.h"
@@ -11,13 +12,14 @@
 void check_output_name(const char* path, const char* input);
 
 // Writes a 1-byte Plane to a new temporary file beside `path`, kept for publish_staged_images();
-// any fault is fatal and names `path`.
+// any fault is fatal and names `path` (a write fault may show only when the set is published).
 void stage_image(Plane plane, int width, int height, const char* path);
 
-// Renames every staged file onto its name, in the order they were staged, after checking that
-// each name can still take it; a fault is fatal with "%s: write error" naming the file's name.
+// Writes out every staged file and renames each onto its name, in the order they were staged,
+// after checking that each name can still take it; a fault is fatal with "%s: write error"
+// naming the file's name, and the names then keep what they held.
 void publish_staged_images();
 
-// Removes every staged file not yet published. Also runs when the process exits, so that a
-// fatal error anywhere in a run leaves no temporary file.
+// Removes every staged file not yet published. The output module also removes them when the
+// process exits, so that a fatal error anywhere in a run leaves no temporary file.
 void discard_staged_images();
