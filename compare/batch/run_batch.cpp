@@ -96,11 +96,12 @@ std::string lost_pair_message(const Worker& worker) {
     return format_message(compare_msg::worker_status, WIFEXITED(worker.status) ? WEXITSTATUS(worker.status) : -1);
 }
 
+// The pair's result when its worker ended before giving it: the message names the pair.
 PairResult failed_pair(const PicturePair& pair, const std::string& error) {
     PairResult lost;
     lost.reference = pair.reference;
     lost.coded = pair.coded;
-    lost.error = error;
+    lost.error = format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(), error.c_str());
     return lost;
 }
 

@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <thread>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <time.h>
@@ -102,6 +106,15 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+    // Looked up before the fork: the child calls only what is safe between fork and exec.
+    uid_t user = 0;
+    gid_t group = 0;
+    if (options.unprivileged && geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr) throw std::runtime_error("no user nobody to run as");
+        user = nobody->pw_uid;
+        group = nobody->pw_gid;
+    }
 
     pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -121,6 +134,11 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
         if (null_in >= 0) { dup2(null_in, 0); close(null_in); }
         if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) _exit(126);
         for (const auto& entry : options.environment) putenv(strdup(entry.c_str()));
+        if (options.file_size_limit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0)) _exit(126);
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -131,7 +149,10 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     close(err_pipe[1]);
 
     ProgramResult result;
+    std::thread watcher;
+    if (options.while_running) watcher = std::thread(options.while_running, child);
     drain(out_pipe[0], err_pipe[0], result.out, result.err, child, options.time_limit_ms);
+    if (watcher.joinable()) watcher.join();
     int wait_status = 0;
     while (waitpid(child, &wait_status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");

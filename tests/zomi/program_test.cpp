@@ -123,11 +123,14 @@ TEST_F(ProgramTest, ADirectoryIsRefusedWithAPictureFileMessage) {
 }
 
 TEST_F(ProgramTest, AnUnreadablePictureCannotBeOpened) {
-    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the super-user";
+    // Run as an unprivileged user (the super-user reads any file), in a folder that user may enter.
     const std::string locked = path("locked.raw");
     write_file(locked, std::string(256 * 256, '\x80'));
     chmod(locked.c_str(), 0);
-    const ProgramResult r = run_program(ZOMI_PATH, {locked, good()});
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    RunOptions unprivileged;
+    unprivileged.unprivileged = true;
+    const ProgramResult r = run_program(ZOMI_PATH, {locked, good()}, unprivileged);
     EXPECT_EQ(r.err, "Error: can't open " + locked + ".\n");
     EXPECT_EQ(r.status, failed_status);
 }
