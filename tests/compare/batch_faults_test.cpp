@@ -1,0 +1,134 @@
+// Batches whose workers fail: a pair over --time-limit, a worker killed or stopped by a signal
+// while it scores, and a folder given as the list. Each such pair gets its row with a message
+// naming the pair and the signal or the limit; every other pair is scored; no run hangs.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pictures.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int small_side = 48;
+constexpr int large_side = 2048;  // about a second to score: a worker is caught at it
+constexpr int some_failed = 1;
+constexpr int usage_failure = 2;
+constexpr int batch_limit_ms = 60000;  // a batch still running after this long is a hung batch
+
+// The CSV rows of a run without its header, and the error column of each.
+std::vector<std::string> error_column(const std::string& csv) {
+    std::vector<std::string> errors;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) errors.push_back(line.substr(line.rfind(',') + 1));
+    return errors;
+}
+
+// The worker processes of `parent` (its children).
+std::vector<pid_t> children_of(pid_t parent) {
+    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    std::vector<pid_t> children;
+    pid_t child = 0;
+    while (list >> child) children.push_back(child);
+    return children;
+}
+
+class BatchFaults : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string small = textured_grey(small_side, small_side, 3);
+        write_file(dir.file("small_ref.pgm"), pgm_file(small, small_side, small_side));
+        write_file(dir.file("small_coded.pgm"), pgm_file(with_noise(small, 6, 4), small_side, small_side));
+        const std::string large = textured_grey(large_side, large_side, 5);
+        write_file(dir.file("large_ref.pgm"), pgm_file(large, large_side, large_side));
+        write_file(dir.file("large_coded.pgm"), pgm_file(with_noise(large, 6, 6), large_side, large_side));
+    }
+    ProgramResult compare(const std::vector<std::string>& args, RunOptions options = {}) const {
+        options.working_dir = dir.path();
+        options.time_limit_ms = batch_limit_ms;
+        return run_program(COMPARE_PATH, args, options);
+    }
+    TempDir dir;
+};
+
+TEST_F(BatchFaults, APairOverTheTimeLimitFailsAndTheOthersAreScored) {
+    write_file(dir.file("pairs.txt"),
+               "small_ref.pgm\tsmall_coded.pgm\nlarge_ref.pgm\tlarge_coded.pgm\nsmall_ref.pgm\tsmall_coded.pgm\n");
+    const std::string over =
+        "large_coded.pgm against large_ref.pgm: scoring this pair took longer than --time-limit 0.2 s";
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        const ProgramResult r = compare({"--csv", "--jobs", jobs, "--time-limit", "0.2", "--pairs", "pairs.txt"});
+        EXPECT_EQ(r.status, some_failed) << r.err;
+        EXPECT_EQ(error_column(r.out), (std::vector<std::string>{"", over, ""}));
+        EXPECT_NE(r.err.find("zomi-compare: " + over + "\n"), std::string::npos) << r.err;
+    }
+    const ProgramResult unlimited = compare({"--csv", "--time-limit", "100", "--pairs", "pairs.txt"});
+    EXPECT_EQ(unlimited.status, 0) << unlimited.err;
+    EXPECT_EQ(error_column(unlimited.out), (std::vector<std::string>{"", "", ""}));
+}
+
+TEST_F(BatchFaults, AWorkerKilledOrStoppedLeavesItsPairFailedWithTheSignalsName) {
+    write_file(dir.file("pairs.txt"), "large_ref.pgm\tlarge_coded.pgm\nlarge_ref.pgm\tlarge_coded.pgm\n"
+                                      "small_ref.pgm\tsmall_coded.pgm\n");
+    struct Case {
+        int signal;
+        const char* message;
+    };
+    const Case cases[] = {
+        {SIGKILL, "the worker process scoring this pair was killed by SIGKILL"},
+        {SIGSEGV, "the worker process scoring this pair was killed by SIGSEGV"},
+        {SIGSTOP, "the worker process scoring this pair was stopped by SIGSTOP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RunOptions options;
+        // Once both workers are scoring a large pair, one of them gets the signal.
+        options.while_running = [&c](pid_t parent) {
+            for (int waited = 0; waited < batch_limit_ms; waited += 10) {
+                const std::vector<pid_t> workers = children_of(parent);
+                if (workers.size() >= 2) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    kill(workers[0], c.signal);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        };
+        const ProgramResult r = compare({"--csv", "--jobs", "2", "--pairs", "pairs.txt"}, options);
+        EXPECT_EQ(r.status, some_failed) << r.err;
+        const std::vector<std::string> errors = error_column(r.out);
+        ASSERT_EQ(errors.size(), 3u) << r.out;
+        const std::string failed = std::string("large_coded.pgm against large_ref.pgm: ") + c.message;
+        // One of the two large pairs is lost with its worker; the other pairs are scored.
+        EXPECT_TRUE((errors[0] == failed && errors[1].empty()) || (errors[0].empty() && errors[1] == failed))
+            << errors[0] << " | " << errors[1];
+        EXPECT_EQ(errors[2], "");
+        EXPECT_NE(r.err.find("zomi-compare: " + failed + "\n"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(BatchFaults, BadTimeLimitsAndAFolderAsTheListAreRefused) {
+    const ProgramResult folder = compare({"--pairs", "."});
+    EXPECT_EQ(folder.status, usage_failure);
+    EXPECT_EQ(folder.err, "zomi-compare: . is a directory; --pairs takes a file that lists pairs\n");
+    for (const char* limit : {"0", "-1", "soon", "", "inf", "nan"}) {
+        SCOPED_TRACE(limit);
+        const ProgramResult r = compare({"--time-limit", limit, "small_ref.pgm", "small_coded.pgm"});
+        EXPECT_EQ(r.status, usage_failure);
+        EXPECT_EQ(r.err, "zomi-compare: --time-limit takes a number of seconds above 0, not " + std::string(limit) +
+                             "\nzomi-compare: try 'zomi-compare --help' for more information\n");
+    }
+}
+
+}  // namespace
