@@ -8,6 +8,7 @@
 
 #include "messages.h"
 #include "shell.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -55,24 +56,21 @@ TEST(CompareManualPage, ManShowsItWithoutWarnings) {
 
 TEST(CompareManualPage, DocumentsEveryMessageOfTheCommand) {
     const std::string page = rendered_page();
-    const std::vector<std::string> messages = {
-        compare_msg::unknown_option, compare_msg::missing_value, compare_msg::bad_size, compare_msg::bad_block, compare_msg::bad_jobs,
-        compare_msg::bad_min_score, compare_msg::json_and_csv, compare_msg::no_operands, compare_msg::pairs_and_operands, compare_msg::try_help,
-        compare_msg::cant_open, compare_msg::cant_read, compare_msg::is_directory, compare_msg::not_regular, compare_msg::empty_file,
-        compare_msg::raw_square, compare_msg::raw_no_header, compare_msg::raw_length, compare_msg::starts_like, compare_msg::unsupported_format,
-        compare_msg::too_large, compare_msg::zero_size, compare_msg::sixteen_bit, compare_msg::bit_depth, compare_msg::png_invalid,
-        compare_msg::jpeg_invalid, compare_msg::jpeg_colour, compare_msg::jpeg_precision, compare_msg::netpbm_header, compare_msg::netpbm_plain,
-        compare_msg::netpbm_maxval, compare_msg::netpbm_short, compare_msg::netpbm_trailing, compare_msg::y4m_header, compare_msg::y4m_colour,
-        compare_msg::y4m_frame_header, compare_msg::y4m_short_frame, compare_msg::y4m_no_frames, compare_msg::y4m_no_end,
-        compare_msg::y4m_bad_width, compare_msg::y4m_bad_height, compare_msg::y4m_bad_field, compare_msg::size_mismatch,
-        compare_msg::frame_mismatch, compare_msg::score_failed, compare_msg::below_minimum, compare_msg::out_of_range, compare_msg::frame_name,
-        compare_msg::alpha_ignored, compare_msg::list_line, compare_msg::list_empty, compare_msg::map_write, compare_msg::fork_failed,
-        compare_msg::worker_lost, compare_msg::write_failed, compare_msg::version, compare_msg::progress,
-    };
-    for (const std::string& message : messages) {
+    for (const std::string message : compare_msg::every_message) {
         EXPECT_TRUE(std::regex_search(page, std::regex(format_pattern(message))))
             << "the manual page does not show the message \"" << message << "\"";
     }
+}
+
+// Every message is an entry of the one table (message_table.h), which every_message lists: the
+// header declares no message text of its own beside it.
+TEST(CompareManualPage, EveryMessageComesFromTheTable) {
+    const std::string header = read_file(MESSAGES_HEADER);
+    const std::size_t table = header.find("namespace compare_msg {");
+    ASSERT_NE(table, std::string::npos);
+    const std::string messages = header.substr(table);
+    EXPECT_FALSE(std::regex_search(messages, std::regex(R"(\[\]\s*=\s*")"))) << "a message text outside message_table.h";
+    EXPECT_GT(std::size(compare_msg::every_message), 60u);
 }
 
 TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
@@ -85,7 +83,8 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
                               {"--jobs", "default 1"},             {"--heatmap", "default: no files"},
                               {"--min-score", "default: no gate"}, {"--json", ""},
                               {"--csv", ""},                        {"--pairs", ""},
-                              {"--help", ""},                       {"--version", ""}};
+                              {"--help", ""},                       {"--version", ""},
+                              {"--output", "default: standard output"}, {"--time-limit", "default: no limit"}};
     for (const Option& o : options) {
         SCOPED_TRACE(o.name);
         // The option's own entry: its name on an indented line, then its text.
