@@ -1,3 +1,4 @@
+// zomi-compare's message printers: formatting, errors and notes on standard error.
 #include "messages.h"
 
 #include <cstdarg>

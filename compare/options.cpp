@@ -1,3 +1,4 @@
+// zomi-compare's command line: the options, their values and checks, and the --help text.
 #include "options.h"
 
 #include <unistd.h>

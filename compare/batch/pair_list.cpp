@@ -1,3 +1,4 @@
+// Reading a list of pairs: one reference and one coded path per line, by a tab or by spaces.
 #include "pair_list.h"
 
 #include "messages.h"

@@ -1,3 +1,4 @@
+// The progress line of a batch, drawn in place on a terminal and erased before other text.
 #include "progress.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The length-prefixed records a worker sends its parent: a claimed pair and a pair's result.
 #include "result_wire.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Choosing the decoder of an input by its first bytes (or raw bytes with --size).
 #include "decoders.h"
 #include "messages.h"
 #include "signature.h"

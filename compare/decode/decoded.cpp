@@ -1,3 +1,4 @@
+// The checks and helpers every decoder shares: declared sizes against the limits, one-frame pictures.
 #include "decoded.h"
 
 #include "messages.h"

@@ -1,3 +1,4 @@
+// Opening an input (a regular file only), mapping it and decoding it.
 #include "input_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Raw inputs: headerless 8-bit grey bytes of the size --size gives.
 #include "decoders.h"
 #include "messages.h"
 

@@ -1,3 +1,4 @@
+// Recognising a file's format by its signature, never by its name.
 #include "signature.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The heatmaps' colour map: ten stops from dark blue through green to yellow, interpolated.
 #include "colour_map.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The text, JSON and CSV forms of the results, and the escapes each form needs.
 #include "writers.h"
 
 #include <cmath>
