@@ -1,6 +1,6 @@
 // The factor-map files of a run as one set of outputs: staged under temporary names, renamed onto
 // their names together, through the project's output module.
-#include "planes/staged_images.h"
+#include "program/staged_images.h"
 
 #include <string>
 
