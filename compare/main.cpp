@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "batch/pair_list.h"
+#include "files/output_file.h"
 #include "batch/progress.h"
 #include "batch/run_batch.h"
 #include "messages.h"
@@ -68,6 +69,9 @@ bool collect_pairs(const Options& options, std::vector<PicturePair>& pairs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit fails the write that meets it (reported with the file's name) instead of
+    // ending the command; SIGINT, SIGTERM and SIGHUP remove temporary files before it ends.
+    files::prepare_output_signals();
     Options options;
     std::string error;
     switch (parse_command_line(argc, argv, options, error)) {

@@ -47,8 +47,10 @@ struct Writer {
     std::function<std::string(const std::string& name, const std::string& input)> refused_input;
     std::function<std::string(const std::string& name)> refused_kind;
     std::function<std::string(const std::string& name, int error_number)> write_failed;
+    std::function<std::string(const std::string& name, int error_number)> create_failed;
     int refused_status;
     int failed_status;
+    int create_failed_status;
     long long size_limit;  // bytes: a file-size limit that falls inside the first output
 };
 
@@ -68,8 +70,9 @@ std::vector<Writer> writers() {
          },
          [](const std::string& name, const std::string& input) { return zomi_error(name + ": same file as the input " + input); },
          [](const std::string& name) { return zomi_error(name + ": not a regular file"); },
-         [](const std::string& name, int) { return zomi_error(name + ": write error"); }, failed_status, failed_status,
-         32768},
+         [](const std::string& name, int) { return zomi_error(name + ": write error"); },
+         [](const std::string& name, int) { return zomi_error("can't open " + name); }, failed_status, failed_status,
+         failed_status, 32768},
         {"zomi-compare's heatmaps", COMPARE_PATH,
          [](const std::string& prefix, const std::string& reference, const std::string& coded, int side) {
              const std::string size = std::to_string(side) + "x" + std::to_string(side);
@@ -87,7 +90,10 @@ std::vector<Writer> writers() {
          [](const std::string& name, int error_number) {
              return compare_error("cannot write " + name + ": " + std::strerror(error_number));
          },
-         2, 1, 512},
+         [](const std::string& name, int error_number) {
+             return compare_error("cannot write " + name + ": " + std::strerror(error_number));
+         },
+         2, 1, 1, 512},
         {"zomi-compare's --output file", COMPARE_PATH,
          [](const std::string& prefix, const std::string& reference, const std::string& coded, int side) {
              const std::string size = std::to_string(side) + "x" + std::to_string(side);
@@ -101,7 +107,10 @@ std::vector<Writer> writers() {
          [](const std::string& name, int error_number) {
              return compare_error("cannot write " + name + ": " + std::strerror(error_number));
          },
-         2, 1, 100},
+         [](const std::string& name, int error_number) {
+             return compare_error("cannot write " + name + ": " + std::strerror(error_number));
+         },
+         2, 1, 2, 100},
     };
 }
 
@@ -170,7 +179,7 @@ struct Folder {
     }
 };
 
-enum class Outcome { written, refused, write_failed, signalled };
+enum class Outcome { written, refused, write_failed, create_failed, signalled };
 
 // What a case lays out and expects.
 struct Plan {
@@ -256,6 +265,17 @@ const Case cases[] = {
          if (mknod(f.name(0).c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return Plan{Outcome::refused, "", 0, false};
          return refused(f.writer.refused_kind(f.name(0)));
      }},
+    {"a folder the user may not write in",
+     [](Folder& f, RunOptions& options) {
+         // Run as an unprivileged user (the super-user writes anywhere), who may read the inputs.
+         const std::string locked = f.dir.file("locked");
+         fs::create_directory(locked);
+         EXPECT_EQ(chmod(locked.c_str(), 0555), 0);
+         EXPECT_EQ(chmod(f.dir.path().c_str(), 0755), 0);
+         f.prefix = locked + "/m";
+         options.unprivileged = true;
+         return Plan{Outcome::create_failed, f.writer.create_failed(f.name(0), EACCES), 0, true};
+     }},
     {"a file-size limit inside the first output",
      [](Folder& f, RunOptions& options) {
          f.earlier_run();
@@ -323,10 +343,14 @@ TEST(OutputFaults, EveryWriterKeepsItsInputsAndWritesWholeFilesOrNone) {
 
             switch (plan.outcome) {
                 case Outcome::refused:
-                case Outcome::write_failed: {
+                case Outcome::write_failed:
+                case Outcome::create_failed: {
                     EXPECT_EQ(r.out, "");
                     EXPECT_EQ(r.err, plan.err);
-                    EXPECT_EQ(r.status, plan.outcome == Outcome::refused ? writer.refused_status : writer.failed_status);
+                    const int status = plan.outcome == Outcome::refused        ? writer.refused_status
+                                       : plan.outcome == Outcome::write_failed ? writer.failed_status
+                                                                               : writer.create_failed_status;
+                    EXPECT_EQ(r.status, status);
                     // Inputs, earlier outputs, links, FIFOs and folders as they were.
                     EXPECT_EQ(after, before);
                     break;
