@@ -1,5 +1,6 @@
 // Batches whose workers fail: a pair over --time-limit, a worker killed or stopped by a signal
-// while it scores, and a folder given as the list. Each such pair gets its row with a message
+// while it scores, and a folder given as the list. (SIGSEGV sent from outside is left out: the
+// address sanitizer takes it for a fault of its own.) Each such pair gets its row with a message
 // naming the pair and the signal or the limit; every other pair is scored; no run hangs.
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(BatchFaults, AWorkerKilledOrStoppedLeavesItsPairFailedWithTheSignalsName)
     };
     const Case cases[] = {
         {SIGKILL, "the worker process scoring this pair was killed by SIGKILL"},
-        {SIGSEGV, "the worker process scoring this pair was killed by SIGSEGV"},
+        {SIGTERM, "the worker process scoring this pair was killed by SIGTERM"},
         {SIGSTOP, "the worker process scoring this pair was stopped by SIGSTOP"},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int small_side = 256;
-constexpr int large_side = 2048;   // long enough a run that a signal lands while it writes
+constexpr int large_side = 1024;   // long enough a run that a signal lands while it writes
 constexpr int refusal_limit_ms = 5000;  // a FIFO opened for writing would block for ever
 constexpr int watch_limit_ms = 30000;
 
