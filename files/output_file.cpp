@@ -31,11 +31,11 @@ struct Temporary {
 };
 
 // Every temporary not yet renamed or removed. Changed only with the cleanup signals blocked, so
-// that a handler never sees it half changed; made on first use, before the exit handler is
-// registered, so that it outlives that handler.
+// that a handler never sees it half changed. Never destroyed, so that the exit handler and the
+// destructors of sets that outlive it (a set in a static variable) may still use it.
 std::vector<Temporary>& temporaries() {
-    static std::vector<Temporary> list;
-    return list;
+    static std::vector<Temporary>* const list = new std::vector<Temporary>;
+    return *list;
 }
 
 // Blocks the cleanup signals for its lifetime.
@@ -173,7 +173,7 @@ void prepare_output_signals() {
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
-    temporaries();  // made before the exit handler, so that it outlives it
+    temporaries();  // made here, so that a signal handler never makes it
     std::atexit(at_exit);
     std::signal(SIGXFSZ, SIG_IGN);
     for (const int s : cleanup_signals) {
@@ -227,6 +227,11 @@ OutputStatus check_output_name(const std::string& path, const InputSet& inputs) 
         return status;
     }
     if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return fault(OutputFault::not_regular, path, 0);
+    // A link is replaced, never written through; one that leads to a FIFO, a device or a folder
+    // (/dev/stdout on a pipe) names no file to replace and is refused as that.
+    struct stat target {};
+    if (S_ISLNK(entry.st_mode) && stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        return fault(OutputFault::not_regular, path, 0);
     return {};
 }
 

@@ -57,7 +57,8 @@ private:
 };
 
 // Refuses `path` when it is one of `inputs` or holds something other than a regular file or a
-// symbolic link; a name with nothing there passes. Never opens the name, so a FIFO cannot block.
+// symbolic link to one (or to nothing); a name with nothing there passes. Never opens the name,
+// so a FIFO cannot block.
 OutputStatus check_output_name(const std::string& path, const InputSet& inputs);
 
 // Outputs that take their names together. Not copyable; destroying a set discards what it has

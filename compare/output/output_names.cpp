@@ -35,7 +35,7 @@ void set_run_inputs(const std::vector<PicturePair>& pairs) {
 const files::InputSet& run_inputs() { return inputs(); }
 
 std::string check_run_outputs(const Options& options, std::size_t pair_count) {
-    if (!options.output_path.empty()) {
+    if (!options.output_path.empty() && options.output_path != "-") {
         const files::OutputStatus status = files::check_output_name(options.output_path, inputs());
         if (!status.ok()) return output_message(status);
     }

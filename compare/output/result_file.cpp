@@ -22,7 +22,7 @@ ssize_t ResultFile::write_to_set(void* cookie, const char* bytes, std::size_t si
 
 std::string ResultFile::open(const std::string& path) {
     path_ = path;
-    if (path.empty()) return {};
+    if (path.empty() || path == "-") return {};
     const files::OutputStatus status = set_.create(path, file_);
     if (!status.ok()) return output_message(status);
     cookie_io_functions_t functions{};

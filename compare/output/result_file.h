@@ -14,8 +14,8 @@ public:
     ResultFile(const ResultFile&) = delete;
     ResultFile& operator=(const ResultFile&) = delete;
 
-    // Standard output for an empty `path`, else a new temporary file for `path`; empty on
-    // success, else the message naming the file.
+    // Standard output for an empty `path` or "-", else a new temporary file for `path`; empty
+    // on success, else the message naming the file.
     std::string open(const std::string& path);
     // The stream the results are written to.
     std::FILE* stream() const { return stream_; }

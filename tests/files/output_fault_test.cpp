@@ -249,6 +249,11 @@ const Case cases[] = {
          for (const std::string& name : f.names()) fs::create_symlink("victim", name + ".part");
          return Plan{};
      }},
+    {"a symbolic link at an output name leading to a device (as /dev/stdout on a terminal)",
+     [](Folder& f, RunOptions&) {
+         fs::create_symlink("/dev/null", f.name(0));
+         return refused(f.writer.refused_kind(f.name(0)));
+     }},
     {"a FIFO at an output name",
      [](Folder& f, RunOptions&) {
          EXPECT_EQ(mkfifo(f.last_name().c_str(), 0644), 0);
