@@ -31,9 +31,12 @@ constexpr std::size_t read_chunk = 1 << 16;
 constexpr std::uint64_t no_pair = ~std::uint64_t{0};
 // How often the parent looks at its workers when none has written anything.
 constexpr int tick_ms = 50;
-// A worker stopped (SIGSTOP) this long is ended and its pair failed: a stop that the whole
-// process group shared is undone, with its SIGCONT, before the parent runs again.
+// A worker seen stopped (SIGSTOP, SIGTSTP, ...) for this long, and over this many of the parent's
+// own ticks, is ended and its pair failed. Counting the parent's ticks keeps a stop that the
+// whole process group shared (Ctrl-Z at a terminal) from ending a worker: the parent does not
+// tick while it is stopped, and the group's SIGCONT reaches the worker with it.
 constexpr double stop_grace_s = 0.5;
+constexpr int stop_grace_ticks = 10;
 
 double now_s() {
     timespec t{};
@@ -77,6 +80,7 @@ struct Worker {
     std::uint64_t claimed = no_pair;  // the pair it is scoring
     double claimed_at = 0.0;          // when the claim arrived
     double stopped_at = -1.0;         // when it was seen stopped; -1 while it runs
+    int stopped_ticks = 0;            // the parent's ticks since then
     int stop_signal = 0;
     bool ended = false;               // reaped
     int status = 0;                   // its wait status, once reaped
@@ -223,13 +227,9 @@ private:
             pid_t got = 0;
             while (!worker.ended && (got = waitpid(worker.pid, &status, WNOHANG | WUNTRACED | WCONTINUED)) == worker.pid) {
                 if (WIFSTOPPED(status)) {
-                    const int s = WSTOPSIG(status);
-                    // Job control (Ctrl-Z at a terminal) stops the parent too; only a stop aimed
-                    // at the worker holds the batch up.
-                    if (s != SIGTSTP && s != SIGTTIN && s != SIGTTOU) {
-                        worker.stopped_at = now;
-                        worker.stop_signal = s;
-                    }
+                    worker.stopped_at = now;
+                    worker.stopped_ticks = 0;
+                    worker.stop_signal = WSTOPSIG(status);
                 } else if (WIFCONTINUED(status)) {
                     worker.stopped_at = -1.0;
                 } else {
@@ -238,7 +238,8 @@ private:
                 }
             }
             if (worker.ended || !worker.fault.empty()) continue;
-            if (worker.stopped_at >= 0.0 && now - worker.stopped_at >= stop_grace_s) {
+            if (worker.stopped_at >= 0.0 && ++worker.stopped_ticks >= stop_grace_ticks &&
+                now - worker.stopped_at >= stop_grace_s) {
                 worker.fault = format_message(compare_msg::worker_stopped, signal_name(worker.stop_signal).c_str());
                 kill(worker.pid, SIGKILL);
             } else if (options_.time_limit > 0.0 && worker.claimed != no_pair &&

@@ -90,6 +90,7 @@ TEST_F(BatchFaults, AWorkerKilledOrStoppedLeavesItsPairFailedWithTheSignalsName)
         {SIGKILL, "the worker process scoring this pair was killed by SIGKILL"},
         {SIGTERM, "the worker process scoring this pair was killed by SIGTERM"},
         {SIGSTOP, "the worker process scoring this pair was stopped by SIGSTOP"},
+        {SIGTSTP, "the worker process scoring this pair was stopped by SIGTSTP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -117,6 +118,29 @@ TEST_F(BatchFaults, AWorkerKilledOrStoppedLeavesItsPairFailedWithTheSignalsName)
         EXPECT_EQ(errors[2], "");
         EXPECT_NE(r.err.find("zomi-compare: " + failed + "\n"), std::string::npos) << r.err;
     }
+}
+
+TEST_F(BatchFaults, AStopOfTheWholeCommandEndsNoWorker) {
+    write_file(dir.file("pairs.txt"), "large_ref.pgm\tlarge_coded.pgm\nlarge_ref.pgm\tlarge_coded.pgm\n");
+    RunOptions options;
+    // The command and its workers stopped for a second, as Ctrl-Z stops them, then continued.
+    options.while_running = [](pid_t parent) {
+        for (int waited = 0; waited < batch_limit_ms; waited += 10) {
+            const std::vector<pid_t> workers = children_of(parent);
+            if (workers.size() >= 2) {
+                kill(parent, SIGSTOP);
+                for (const pid_t worker : workers) kill(worker, SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                kill(parent, SIGCONT);
+                for (const pid_t worker : workers) kill(worker, SIGCONT);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const ProgramResult r = compare({"--csv", "--jobs", "2", "--pairs", "pairs.txt"}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(error_column(r.out), (std::vector<std::string>{"", ""}));
 }
 
 TEST_F(BatchFaults, BadTimeLimitsAndAFolderAsTheListAreRefused) {
