@@ -53,14 +53,30 @@ ProgramResult configure_and_build(const std::string& prefix, const std::string& 
 
 class InstalledLibzomi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tree = std::make_unique<InstalledTree>("libzomi"); }
+    static void SetUpTestSuite() {
+        tree = std::make_unique<InstalledTree>("libzomi");
+        development_install = tree->add_component("libzomi-dev");
+    }
     static void TearDownTestSuite() { tree.reset(); }
-    void SetUp() override { ASSERT_EQ(tree->install_result().status, 0) << tree->install_result().err; }
+    void SetUp() override {
+        ASSERT_EQ(tree->install_result().status, 0) << tree->install_result().err;
+        ASSERT_EQ(development_install.status, 0) << development_install.err;
+    }
     static std::unique_ptr<InstalledTree> tree;
+    static ProgramResult development_install;
 };
 std::unique_ptr<InstalledTree> InstalledLibzomi::tree;
+ProgramResult InstalledLibzomi::development_install;
 
-TEST_F(InstalledLibzomi, TheComponentHoldsTheLibraryAlone) {
+// The run-time component is the library under its soname alone (Debian's libzomi1); the rest is
+// the development component (libzomi-dev).
+TEST(InstallLibzomiComponents, TheRunTimeComponentHoldsTheLibraryUnderItsSonameAlone) {
+    InstalledTree run_time("libzomi");
+    ASSERT_EQ(run_time.install_result().status, 0) << run_time.install_result().err;
+    EXPECT_EQ(run_time.listing(), "lib/" + library_soname + "\nlib/libzomi.so." + library_version + "\n");
+}
+
+TEST_F(InstalledLibzomi, TheComponentsHoldTheLibraryAlone) {
     const std::string expected = "include/zomi.h\n"
                                  "lib/cmake/zomi/zomi-config-version.cmake\n"
                                  "lib/cmake/zomi/zomi-config.cmake\n"
