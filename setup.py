@@ -1,6 +1,8 @@
 """Builds the Python module zomi for pip: CMake configures this tree for the interpreter that runs
-pip and builds the module's target alone, with the project's own compiler flags, so that the
-wheel holds the module that a CMake build makes. The version is libzomi's, from its header."""
+pip and builds the module's target, with the project's own compiler flags, so that the wheel
+holds the module that a CMake build makes. The programs zomi and zomi-compare (when libpng and
+libjpeg are there) come along with their manual pages, into the environment's bin and share/man.
+The version is libzomi's, from its header."""
 
 import os
 import re
@@ -15,6 +17,9 @@ from setuptools.command.build_ext import build_ext
 ROOT = os.path.dirname(os.path.abspath(__file__))
 # setuptools' own folders: beside a CMake build folder named build, never inside it.
 WORK_DIR = "build-pip"
+# The programs and their pages, copied here by build_ext, go into the environment as data files.
+PROGRAM_DIR = os.path.join(WORK_DIR, "programs")
+PROGRAMS = ("zomi", "zomi-compare")
 
 
 def library_version():
@@ -44,13 +49,22 @@ class CMakeBuild(build_ext):
         generator = ["-G", "Ninja"] if shutil.which("ninja") else []
         configure = ["cmake", "-S", ROOT, "-B", build_dir, *generator,
                      "-DCMAKE_BUILD_TYPE=Release", f"-DPython3_EXECUTABLE={sys.executable}",
-                     "-DZOMI_TESTS=OFF", "-DZOMI_BENCH=OFF", "-DZOMI_WITH_VREL=OFF", "-DZOMI_WITH_COMPARE=OFF",
+                     "-DZOMI_TESTS=OFF", "-DZOMI_BENCH=OFF", "-DZOMI_WITH_VREL=OFF",
                      *pybind11_cmake_args()]
-        build = ["cmake", "--build", build_dir, "--target", "zomi_python"]
+        build = ["cmake", "--build", build_dir, "--target", "zomi_python", "zomi"]
+        subprocess.run(configure, check=True)
+        # zomi-compare is configured only where libpng and libjpeg are installed.
+        programs = PROGRAMS if os.path.isdir(os.path.join(build_dir, "compare")) else PROGRAMS[:1]
+        build += programs[1:]
         if "CMAKE_BUILD_PARALLEL_LEVEL" not in os.environ:
             build += ["--parallel", str(os.cpu_count() or 1)]
-        for command in (configure, build):
-            subprocess.run(command, check=True)
+        subprocess.run(build, check=True)
+        for program in programs:
+            shutil.copy2(os.path.join(build_dir, "bin", program), os.path.join(ROOT, PROGRAM_DIR, program))
+            shutil.copyfile(os.path.join(ROOT, "man", program + ".1"), os.path.join(ROOT, PROGRAM_DIR, program + ".1"))
+        # Installed as data files, into the environment's bin and share/man/man1.
+        self.distribution.data_files = [("bin", [os.path.join(PROGRAM_DIR, p) for p in programs]),
+                                        ("share/man/man1", [os.path.join(PROGRAM_DIR, p + ".1") for p in programs])]
 
         built = os.path.join(build_dir, "python", "zomi" + sysconfig.get_config_var("EXT_SUFFIX"))
         if not os.path.isfile(built):
@@ -62,7 +76,7 @@ class CMakeBuild(build_ext):
         shutil.copyfile(os.path.join(ROOT, "python", "zomi.pyi"), os.path.join(os.path.dirname(target), "zomi.pyi"))
 
 
-os.makedirs(os.path.join(ROOT, WORK_DIR), exist_ok=True)
+os.makedirs(os.path.join(ROOT, PROGRAM_DIR), exist_ok=True)
 setup(
     version=library_version(),
     ext_modules=[Extension("zomi", sources=[])],

@@ -1,14 +1,14 @@
 """pip's route on a clean copy of the tree, offline, with the distribution's setuptools and
 pybind11: a wheel built and installed into a virtual environment that sees Debian's numpy and
 pytest, whose module gives the numbers of this build's module to the last bit and passes the
-module's own tests."""
+module's own tests, and whose programs zomi and zomi-compare work from the environment's bin."""
 
 import glob
 import os
 import zipfile
 
 import pytest
-from routes import BUILD_DIR, PYTHON, SOURCE_DIR, clean_copy, module_numbers, run
+from routes import BUILD_DIR, CODED, PYTHON, REFERENCE, SCORE_LINE, SOURCE_DIR, clean_copy, fake_home, fresh_shell, module_numbers, run
 
 MODULE_TESTS = ["test_same_numbers.py", "test_views.py", "test_errors.py"]
 
@@ -40,7 +40,10 @@ def test_the_wheel_holds_the_module_and_its_stubs_alone(installed):
     version = os.path.basename(installed["wheel"]).split("-")[1]
     dist_info = f"zomi-{version}.dist-info/"
     payload = [name for name in names if not name.startswith(dist_info)]
-    assert payload == sorted(["zomi" + sysconfig.get_config_var("EXT_SUFFIX"), "zomi.pyi"])
+    data = f"zomi-{version}.data/data/"
+    assert payload == sorted(["zomi" + sysconfig.get_config_var("EXT_SUFFIX"), "zomi.pyi",
+                              data + "bin/zomi", data + "bin/zomi-compare",
+                              data + "share/man/man1/zomi.1", data + "share/man/man1/zomi-compare.1"])
     # The build's own files are in one folder of the tree, which git ignores (build*/).
     assert installed["added"] == {"build-pip"}
 
@@ -64,3 +67,16 @@ def test_the_module_tests_pass_against_the_installed_wheel(installed):
                  env=env, cwd=str(installed["work"]))
     assert result.returncode == 0, result.stdout[-3000:] + result.stderr[-2000:]
     assert " passed" in result.stdout
+
+
+def test_the_environment_gives_the_programs_and_the_module_in_a_fresh_shell(installed):
+    home = fake_home(str(installed["work"] / "home"))
+    venv = installed["venv"]
+    shell = fresh_shell(home, f". {venv}/bin/activate && command -v zomi zomi-compare && zomi {REFERENCE} {CODED} && "
+                              f"zomi-compare --size 256x256 {REFERENCE} {CODED} | tail -n 1 && "
+                              "python -c 'import zomi; print(zomi.__file__)' && MANPATH= man -w zomi")
+    assert shell.returncode == 0, shell.stderr
+    lines = shell.stdout.splitlines()
+    assert lines[:4] == [f"{venv}/bin/zomi", f"{venv}/bin/zomi-compare", SCORE_LINE.strip(), SCORE_LINE.strip()]
+    assert lines[4].startswith(f"{venv}/lib/python") and lines[4].endswith(".so"), lines[4]
+    assert lines[5] == f"{venv}/share/man/man1/zomi.1", lines[5]
