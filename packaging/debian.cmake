@@ -80,6 +80,22 @@ This package holds the shared library.")
 set(CPACK_DEBIAN_LIBZOMI-DEV_PACKAGE_NAME libzomi-dev)
 set(CPACK_DEBIAN_LIBZOMI-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_LIBZOMI-DEV_DEPENDS libzomi)
+# A program that links the static library needs the C++ standard library's development files
+# (libstdc++.so for -lstdc++), those of the compiler that built it: the package that holds them.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so
+                OUTPUT_VARIABLE cxx_library OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+set(cxx_library_package "")
+if(IS_ABSOLUTE "${cxx_library}")
+  cmake_path(NORMAL_PATH cxx_library)
+  execute_process(COMMAND dpkg-query -S "${cxx_library}" OUTPUT_VARIABLE owner ERROR_QUIET RESULT_VARIABLE owner_status)
+  if(owner_status EQUAL 0 AND owner MATCHES "^([^:, ]+)")
+    set(cxx_library_package ${CMAKE_MATCH_1})
+  endif()
+endif()
+if(cxx_library_package STREQUAL "")
+  set(cxx_library_package libstdc++-dev)
+endif()
+set(CPACK_DEBIAN_LIBZOMI-DEV_PACKAGE_DEPENDS ${cxx_library_package})
 set(CPACK_COMPONENT_LIBZOMI-DEV_DESCRIPTION "objective quality score of coded grey pictures - development files
 libzomi scores a coded 8-bit grey picture against its reference through a
 C interface: the score, its five distortion factors and their maps.

@@ -90,7 +90,10 @@ def test_depends_name_every_library_the_binaries_load(packages, tmp_path):
         missing = library_packages(str(unpacked / binary)) - depends
         assert not missing, f"{package}: Depends '{field(packages[package], 'Depends')}' lacks {missing}"
     assert {"python3", "python3-numpy"} <= {item.strip().split(" ")[0] for item in field(packages["python3-zomi"], "Depends").split(",")}
-    assert field(packages["libzomi-dev"], "Depends").startswith(f"libzomi{SOVERSION} (= ")
+    # The static library links with -lstdc++: its package needs the C++ library's development files.
+    dev_depends = field(packages["libzomi-dev"], "Depends")
+    assert dev_depends.startswith(f"libzomi{SOVERSION} (= "), dev_depends
+    assert "libstdc++-" in dev_depends and "-dev" in dev_depends.split("libstdc++-")[1], dev_depends
 
 
 @pytest.mark.skipif(shutil.which("lintian") is None, reason="lintian is not installed (scripts/deps.sh installs it)")
