@@ -25,7 +25,7 @@ EXPECTED_FILES = {
     "zomi-compare": ["usr/bin/zomi-compare", "usr/share/man/man1/zomi-compare.1.gz"],
     f"libzomi{SOVERSION}": [f"usr/lib/libzomi.so.{SOVERSION}", f"usr/lib/libzomi.so.{LIBRARY_VERSION}"],
     "libzomi-dev": ["usr/include/zomi.h", "usr/lib/cmake/zomi/zomi-config-version.cmake",
-                    "usr/lib/cmake/zomi/zomi-config.cmake", "usr/lib/cmake/zomi/zomi-targets-release.cmake",
+                    "usr/lib/cmake/zomi/zomi-config.cmake", f"usr/lib/cmake/zomi/zomi-targets-{os.environ['ZOMI_BUILD_CONFIG']}.cmake",
                     "usr/lib/cmake/zomi/zomi-targets.cmake", "usr/lib/libzomi.a", "usr/lib/libzomi.so",
                     "usr/lib/pkgconfig/zomi.pc"],
     "python3-zomi": [f"usr/lib/python3/dist-packages/zomi{EXT_SUFFIX}", "usr/lib/python3/dist-packages/zomi.pyi"],
