@@ -42,12 +42,12 @@ endif()
 # The Python module and its stubs, where the module's interpreter looks for modules under the
 # prefix given at install time (packaging/python_site_dir.py asks it: the user site for
 # $HOME/.local, its own folder for /usr or /usr/local, PREFIX/lib/python3.X/site-packages
-# otherwise). -DZOMI_PYTHON_INSTALL_DIR=DIR (under the prefix) sets the folder instead.
+# otherwise). -DZOMI_PYTHON_MODULE_DIR=DIR (under the prefix) sets the folder instead.
 if(TARGET zomi_python)
-  set(ZOMI_PYTHON_INSTALL_DIR "" CACHE STRING "Folder of the Python module under the install prefix (empty: ask the interpreter at install time)")
+  set(ZOMI_PYTHON_MODULE_DIR "" CACHE STRING "Folder of the Python module under the install prefix (empty: ask the interpreter at install time)")
   set(python_module_files "$<TARGET_FILE:zomi_python>" "${PROJECT_SOURCE_DIR}/python/zomi.pyi")
-  if(ZOMI_PYTHON_INSTALL_DIR)
-    install(FILES ${python_module_files} DESTINATION ${ZOMI_PYTHON_INSTALL_DIR} COMPONENT python)
+  if(ZOMI_PYTHON_MODULE_DIR)
+    install(FILES ${python_module_files} DESTINATION ${ZOMI_PYTHON_MODULE_DIR} COMPONENT python)
   else()
     install(CODE "
       execute_process(COMMAND \"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_LIST_DIR}/python_site_dir.py\" \"\${CMAKE_INSTALL_PREFIX}\"

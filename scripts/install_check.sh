@@ -124,7 +124,7 @@ fi
 
 echo "== pip: $pip_lines"
 new_home "$work/pip-home"
-fresh "$work/pip-home" "cd $work/clone && export PIP_NO_INDEX=1 && $pip_lines" > "$work/pip.log" 2>&1 ||
+fresh "$work/pip-home" "set -e; cd $work/clone; export PIP_NO_INDEX=1; $pip_lines" > "$work/pip.log" 2>&1 ||
   { tail -n 30 "$work/pip.log"; fail "the pip route failed"; }
 expect_uses "$work/pip-home" pip ". ~/venv/bin/activate &&"
 

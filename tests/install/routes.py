@@ -18,6 +18,16 @@ PAIRS = [("astronaut.raw", "astronaut-q30.raw"), ("astronaut.raw", "astronaut-q1
          ("astronaut.raw", "astronaut-q75.raw"), ("camera.raw", "camera-q20.raw")]
 
 
+def readme_block(name):
+    """The lines of README's code block between <!-- NAME-BEGIN --> and <!-- NAME-END -->, each
+    without its trailing comment."""
+    with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as readme:
+        text = readme.read()
+    block = text.split(f"<!-- {name}-BEGIN -->")[1].split(f"<!-- {name}-END -->")[0]
+    lines = [line.split("  #")[0].rstrip() for line in block.splitlines()]
+    return [line for line in lines if line and not line.startswith("```")]
+
+
 def run(args, text=True, **kwargs):
     return subprocess.run(args, capture_output=True, text=text, **kwargs)
 

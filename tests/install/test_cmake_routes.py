@@ -6,7 +6,7 @@ built, Python in the source root says so."""
 import os
 import sysconfig
 
-from routes import BUILD_DIR, CMAKE, CODED, PYTHON, REFERENCE, SCORE_LINE, SOURCE_DIR, fake_home, fresh_shell, run
+from routes import BUILD_DIR, CMAKE, CODED, PYTHON, REFERENCE, SCORE_LINE, SOURCE_DIR, fake_home, fresh_shell, readme_block, run
 
 EXT_SUFFIX = sysconfig.get_config_var("EXT_SUFFIX")
 VERSION = sysconfig.get_python_version()
@@ -14,7 +14,11 @@ VERSION = sysconfig.get_python_version()
 
 def test_install_into_the_user_base_works_in_a_fresh_shell(tmp_path):
     home = fake_home(str(tmp_path / "home"))
-    install = fresh_shell(home, f"{CMAKE} --install {BUILD_DIR} --prefix \"$HOME/.local\"")
+    # README's install line as it stands, run where its folder build is this build.
+    line = readme_block("INSTALL-CMAKE")[-1]
+    assert line.startswith("cmake --install build "), line
+    os.symlink(BUILD_DIR, tmp_path / "build")
+    install = fresh_shell(home, f"PATH={os.path.dirname(CMAKE)}:$PATH {line}", cwd=str(tmp_path))
     assert install.returncode == 0, install.stderr
     module = os.path.join(home, ".local", "lib", f"python{VERSION}", "site-packages", "zomi" + EXT_SUFFIX)
     assert os.path.isfile(module)

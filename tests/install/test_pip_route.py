@@ -8,9 +8,15 @@ import os
 import zipfile
 
 import pytest
-from routes import BUILD_DIR, CODED, PYTHON, REFERENCE, SCORE_LINE, SOURCE_DIR, clean_copy, fake_home, fresh_shell, module_numbers, run
+from routes import (BUILD_DIR, CODED, PYTHON, REFERENCE, SCORE_LINE, SOURCE_DIR, clean_copy, fake_home, fresh_shell,
+                    module_numbers, readme_block, run)
 
 MODULE_TESTS = ["test_same_numbers.py", "test_views.py", "test_errors.py"]
+
+
+def test_readme_shows_the_offline_route_that_is_tested_here():
+    assert readme_block("INSTALL-PIP") == ["python3 -m venv --system-site-packages ~/venv",
+                                           "~/venv/bin/pip install --no-build-isolation ."]
 
 
 @pytest.fixture(scope="module")
