@@ -135,6 +135,28 @@ TEST_F(InstalledLibzomi, PkgConfigConsumerBuildsAndRuns) {
     expect_consumer_works(program);
 }
 
+// README's note for a private prefix: without the rpath the program stops at start for want of
+// the library, and LD_LIBRARY_PATH, the note's other way, lets it run.
+TEST_F(InstalledLibzomi, PkgConfigProgramOfAPrivatePrefixNeedsTheRunTimePathNote) {
+    const std::string pkg_config = "PKG_CONFIG_PATH=" + shell_quote(tree->path("lib/pkgconfig")) + " pkg-config";
+    TempDir work;
+    const std::string program = work.file("consumer");
+    const ProgramResult built = run_shell(std::string(PKG_CONSUMER_CC) + " " + shell_quote(consumer_source + "/main.c") +
+                                          " -o " + shell_quote(program) + " $(" + pkg_config + " --cflags --libs zomi)");
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    if (run_shell("/sbin/ldconfig -p | grep -q " + shell_quote(library_soname)).status == 0) {
+        GTEST_SKIP() << library_soname << " is installed on this system, where any program finds it";
+    }
+    const ProgramResult bare = run_program(program, {reference, coded});
+    EXPECT_NE(bare.status, 0);
+    EXPECT_NE(bare.err.find(library_soname), std::string::npos) << bare.err;
+    const ProgramResult with_path =
+        run_shell("LD_LIBRARY_PATH=" + shell_quote(tree->path("lib")) + " " + shell_quote(program) + " " +
+                  shell_quote(reference) + " " + shell_quote(coded));
+    EXPECT_EQ(with_path.status, 0) << with_path.err;
+    EXPECT_EQ(with_path.out, expected_consumer_output());
+}
+
 TEST_F(InstalledLibzomi, PackageRefusesAnIncompatibleVersion) {
     TempDir work;
     const std::string project = work.file("source");
