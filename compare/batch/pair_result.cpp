@@ -1,4 +1,3 @@
-// A pair's result over its frames: the lowest-scoring frame and the mean of every number.
 #include "pair_result.h"
 
 std::size_t lowest_frame(const PairResult& result) {

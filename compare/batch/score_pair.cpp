@@ -1,5 +1,3 @@
-// Scoring one pair: decoding both inputs, matching their sizes and frames, libzomi for each frame
-// and the pair's heatmaps written as one set of outputs.
 #include "score_pair.h"
 
 #include <vector>

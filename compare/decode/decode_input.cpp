@@ -1,4 +1,3 @@
-// Choosing the decoder of an input by its first bytes (or raw bytes with --size).
 #include "decoders.h"
 #include "messages.h"
 #include "signature.h"

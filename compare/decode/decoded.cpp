@@ -1,4 +1,3 @@
-// The checks and helpers every decoder shares: declared sizes against the limits, one-frame pictures.
 #include "decoded.h"
 
 #include "messages.h"

@@ -1,4 +1,3 @@
-// Opening an input (a regular file only), mapping it and decoding it.
 #include "input_file.h"
 
 #include <fcntl.h>

@@ -1,4 +1,3 @@
-// Raw inputs: headerless 8-bit grey bytes of the size --size gives.
 #include "decoders.h"
 #include "messages.h"
 

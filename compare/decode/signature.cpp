@@ -1,4 +1,3 @@
-// Recognising a file's format by its signature, never by its name.
 #include "signature.h"
 
 #include <cstring>

@@ -1,4 +1,3 @@
-// Encoding a factor map as a colour PNG with its factor and value range in text chunks.
 #include "heatmap.h"
 
 #include <png.h>
