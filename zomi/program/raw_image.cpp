@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "files/output_file.h"
 #include "messages.h"
 
 namespace {
@@ -41,17 +42,14 @@ Plane read_image(const char* path, int width, int height) {
     return picture;
 }
 
-void write_image_file(std::FILE* file, Plane plane, int width, int height, const char* name) {
-    const std::size_t row_bytes = static_cast<std::size_t>(width);
-    for (int i = 0; i < height; ++i) {
-        if (std::fwrite(byte_row(plane, i), 1, row_bytes, file) < row_bytes) fatal(msg::write_error, name);
-    }
-    // Buffered bytes reach the file only when it is closed: a failed close is a failed write.
-    if (std::fclose(file) != 0) fatal(msg::write_error, name);
-}
-
 void write_image(Plane plane, int width, int height, const char* path) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) fatal(msg::cant_open, path);
-    write_image_file(file, plane, width, height, path);
+    // One output of its own: the file at `path` is replaced whole, or kept as it was.
+    files::OutputSet set;
+    std::size_t file = 0;
+    files::OutputStatus status = set.create(path, file);
+    if (!status.ok()) fatal(msg::cant_open, path);
+    const std::size_t row_bytes = static_cast<std::size_t>(width);
+    for (int i = 0; i < height && status.ok(); ++i) status = set.write(file, byte_row(plane, i), row_bytes);
+    if (status.ok()) status = set.publish();
+    if (!status.ok()) fatal(msg::write_error, path);
 }

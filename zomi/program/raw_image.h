@@ -8,9 +8,6 @@
 // Reads the picture at `path` into a new 1-byte Plane; any fault is fatal.
 Plane read_image(const char* path, int width, int height);
 
-// Writes a 1-byte Plane to `path`, replacing any file there; any fault is fatal.
+// Writes a 1-byte Plane to `path` through the output module, replacing any file there whole;
+// any fault is fatal ("can't open" when no file can be made there, else "%s: write error").
 void write_image(Plane plane, int width, int height, const char* path);
-
-// Writes a 1-byte Plane to the open `file` and closes it; a fault is fatal with "%s: write error"
-// naming `name`, the file's name as the user knows it.
-void write_image_file(std::FILE* file, Plane plane, int width, int height, const char* name);
