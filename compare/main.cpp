@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 
 #include "batch/pair_list.h"
-#include "files/output_file.h"
 #include "batch/progress.h"
 #include "batch/run_batch.h"
+#include "files/output_file.h"
 #include "messages.h"
 #include "options.h"
 #include "output/output_names.h"

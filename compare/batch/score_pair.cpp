@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "messages.h"
 #include "files/output_file.h"
+#include "messages.h"
 #include "output/heatmap.h"
 #include "output/output_names.h"
 
