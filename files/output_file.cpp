@@ -89,8 +89,6 @@ void on_cleanup_signal(int signal_number) {
 
 void at_exit() { remove_all_temporaries(); }
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // The folder part of `path` with its final '/', or "" for a name in the working folder.
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -199,23 +197,17 @@ void remove_all_temporaries() {
 void InputSet::add(const std::string& path) {
     struct stat file {};
     if (stat(path.c_str(), &file) != 0) return;
-    for (const Input& known : inputs_)
-        if (known.device == file.st_dev && known.inode == file.st_ino) return;
-    inputs_.push_back({file.st_dev, file.st_ino, path});
+    inputs_.emplace(FileId{file.st_dev, file.st_ino}, path);
 }
 
 const std::string* InputSet::find(const std::string& path) const {
     struct stat entry {};
     if (lstat(path.c_str(), &entry) != 0) return nullptr;
+    auto known = inputs_.find(FileId{entry.st_dev, entry.st_ino});
     struct stat target {};
-    const bool has_target = S_ISLNK(entry.st_mode) && stat(path.c_str(), &target) == 0;
-    for (const Input& input : inputs_) {
-        struct stat known {};
-        known.st_dev = input.device;
-        known.st_ino = input.inode;
-        if (same_file(entry, known) || (has_target && same_file(target, known))) return &input.name;
-    }
-    return nullptr;
+    if (known == inputs_.end() && S_ISLNK(entry.st_mode) && stat(path.c_str(), &target) == 0)
+        known = inputs_.find(FileId{target.st_dev, target.st_ino});
+    return known == inputs_.end() ? nullptr : &known->second;
 }
 
 OutputStatus check_output_name(const std::string& path, const InputSet& inputs) {

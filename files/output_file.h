@@ -6,13 +6,15 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 // Each copy of the module in one program has its own inline namespace, so that a copy made local
 // inside the pre-linked libzomi.a never shares a symbol (or a template's instance) with the
-// program's own copy.
+// program's own copy. Every template the module instantiates therefore has a type of this
+// namespace among its arguments.
 #ifndef ZOMI_FILES_COPY
 #define ZOMI_FILES_COPY program_copy
 #endif
@@ -48,12 +50,16 @@ public:
     bool empty() const { return inputs_.empty(); }
 
 private:
-    struct Input {
+    // A file's identity. A type of this namespace, so that the map's template code is this copy's
+    // own (see ZOMI_FILES_COPY).
+    struct FileId {
         dev_t device;
         ino_t inode;
-        std::string name;
+        bool operator<(const FileId& other) const {
+            return device != other.device ? device < other.device : inode < other.inode;
+        }
     };
-    std::vector<Input> inputs_;
+    std::map<FileId, std::string> inputs_;  // the first name given for each file
 };
 
 // Refuses `path` when it is one of `inputs` or holds something other than a regular file or a
