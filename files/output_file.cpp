@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -108,12 +110,15 @@ std::uint64_t random_bits() {
     return bits * 0x9E3779B97F4A7C15ull;
 }
 
-// A fresh hidden name in `folder`; nothing is created.
+// The start of every temporary name of process `process`: ".zomi-PID-".
+std::string process_lead(pid_t process) { return temporary_lead + std::to_string(process) + "-"; }
+
+// A fresh hidden name in `folder`, ".zomi-PID-" and random letters; nothing is created.
 std::string fresh_name(const std::string& folder) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     constexpr std::uint64_t letter_count = sizeof letters - 1;
     std::uint64_t bits = random_bits();
-    std::string name = folder + temporary_lead;
+    std::string name = folder + process_lead(getpid());
     for (int k = 0; k < temporary_letters; ++k) {
         name += letters[bits % letter_count];
         bits /= letter_count;
@@ -192,6 +197,16 @@ void remove_all_temporaries() {
     std::vector<Temporary>& list = temporaries();
     list.erase(std::remove_if(list.begin(), list.end(), [&](const Temporary& t) { return t.owner == self; }),
                list.end());
+}
+
+void remove_temporaries_of(pid_t process, const std::string& folder) {
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr) return;
+    const std::string lead = process_lead(process);
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    while (const dirent* entry = readdir(listing))
+        if (std::string_view(entry->d_name).substr(0, lead.size()) == lead) unlink((prefix + entry->d_name).c_str());
+    closedir(listing);
 }
 
 void InputSet::add(const std::string& path) {

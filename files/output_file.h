@@ -1,6 +1,6 @@
 // Files written whole or not at all, and never over an input. Each output goes to a new
 // temporary file in the folder of its name (created with O_CREAT|O_EXCL|O_NOFOLLOW under an
-// unpredictable hidden name), and a set of outputs is renamed onto its names together once every
+// unpredictable hidden name, ".zomi-PID-" and random letters), and a set of outputs is renamed onto its names together once every
 // one is complete. Until then the names keep what they held; a run that fails, exits or is ended
 // by SIGINT, SIGTERM or SIGHUP leaves no temporary file behind.
 #pragma once
@@ -117,6 +117,10 @@ void prepare_output_signals();
 
 // Removes every temporary file this process has created and not yet published or discarded.
 void remove_all_temporaries();
+
+// Removes the temporary files in `folder` ("" for the working folder) of `process`, a child that
+// ended without removing its own (killed by SIGKILL). Temporary names begin ".zomi-PID-".
+void remove_temporaries_of(pid_t process, const std::string& folder);
 
 }  // namespace ZOMI_FILES_COPY
 }  // namespace files

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <optional>
 
+#include "files/output_file.h"
 #include "messages.h"
 #include "result_wire.h"
 #include "score_pair.h"
@@ -235,6 +236,8 @@ private:
                 } else {
                     worker.ended = true;
                     worker.status = status;
+                    // A worker killed by a signal it cannot catch leaves its temporary files.
+                    if (WIFSIGNALED(status) && options_.heatmaps) files::remove_temporaries_of(worker.pid, heatmap_folder());
                 }
             }
             if (worker.ended || !worker.fault.empty()) continue;
@@ -269,6 +272,12 @@ private:
         emit_ready(results_, next_out_, sink_);
         for (; replacements > 0 && next_.load() < pairs_.size(); --replacements)
             if (!start_worker()) break;
+    }
+
+    // The folder of the heatmaps' names, with its final '/' ("" for the working folder).
+    std::string heatmap_folder() const {
+        const std::size_t slash = options_.heatmap_prefix.rfind('/');
+        return slash == std::string::npos ? std::string() : options_.heatmap_prefix.substr(0, slash + 1);
     }
 
     const std::vector<PicturePair>& pairs_;

@@ -4,10 +4,16 @@
 // naming the pair and the signal or the limit; every other pair is scored; no run hangs.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -118,6 +124,60 @@ TEST_F(BatchFaults, AWorkerKilledOrStoppedLeavesItsPairFailedWithTheSignalsName)
         EXPECT_EQ(errors[2], "");
         EXPECT_NE(r.err.find("zomi-compare: " + failed + "\n"), std::string::npos) << r.err;
     }
+}
+
+TEST_F(BatchFaults, AWorkerKilledWhileItWritesHeatmapsLeavesNoTemporaryFile) {
+    // Pictures of 1024 x 1024: five heatmaps take long enough to write that the kill lands among them.
+    constexpr int medium_side = 1024;
+    const std::string medium = textured_grey(medium_side, medium_side, 7);
+    write_file(dir.file("medium_ref.pgm"), pgm_file(medium, medium_side, medium_side));
+    write_file(dir.file("medium_coded.pgm"), pgm_file(with_noise(medium, 6, 8), medium_side, medium_side));
+    write_file(dir.file("pairs.txt"), "medium_ref.pgm\tmedium_coded.pgm\nmedium_ref.pgm\tmedium_coded.pgm\n");
+    RunOptions options;
+    // The first worker to create a temporary file (".zomi-PID-...") is killed by SIGKILL, which it
+    // cannot catch.
+    const std::string folder = dir.path();
+    options.while_running = [folder](pid_t) {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return;
+        alignas(inotify_event) char buffer[4096];
+        for (int waited = 0; waited < batch_limit_ms; waited += 50) {
+            pollfd ready{watch, POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0) continue;
+            const ssize_t got = read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::strncmp(event->name, ".zomi-", 6) == 0) {
+                    kill(static_cast<pid_t>(std::atol(event->name + 6)), SIGKILL);
+                    close(watch);
+                    return;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        close(watch);
+    };
+    const ProgramResult r = compare({"--csv", "--jobs", "2", "--heatmap", "m", "--pairs", "pairs.txt"}, options);
+    EXPECT_EQ(r.status, some_failed) << r.err;
+    const std::vector<std::string> errors = error_column(r.out);
+    ASSERT_EQ(errors.size(), 2u) << r.out;
+    const std::string failed =
+        "medium_coded.pgm against medium_ref.pgm: the worker process scoring this pair was killed by SIGKILL";
+    const int lost = errors[0] == failed ? 0 : 1;
+    EXPECT_EQ(errors[lost], failed);
+    EXPECT_EQ(errors[1 - lost], "");
+    // The scored pair's five heatmaps, none of the lost pair's, and no temporary file.
+    std::vector<std::string> heatmaps, temporaries;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("m.", 0) == 0) heatmaps.push_back(name);
+        if (name.rfind(".zomi-", 0) == 0) temporaries.push_back(name);
+    }
+    std::sort(heatmaps.begin(), heatmaps.end());
+    std::vector<std::string> expected;
+    for (int k = 1; k <= 5; ++k) expected.push_back("m.pair" + std::to_string(2 - lost) + ".factor" + std::to_string(k) + ".png");
+    EXPECT_EQ(heatmaps, expected);
+    EXPECT_EQ(temporaries, std::vector<std::string>{});
 }
 
 TEST_F(BatchFaults, AStopOfTheWholeCommandEndsNoWorker) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -118,6 +119,30 @@ TEST(OutputSet, TemporariesOfTheProcessGoWhenItExits) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(OutputSet, ThePartsOfAKilledChildAreRemovedByItsParent) {
+    TempDir dir;
+    write_file(dir.file(".zomi-1-another"), "another process's");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        files::OutputSet set;
+        std::size_t file = 0;
+        if (!set.create(dir.file("out"), file).ok()) _exit(2);
+        raise(SIGKILL);  // no handler, no exit: the temporary stays
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::size_t left = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        left += entry.path().filename().string().rfind(".zomi-" + std::to_string(child) + "-", 0) == 0;
+    EXPECT_EQ(left, 1u);
+    files::remove_temporaries_of(child, dir.path());
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{".zomi-1-another"});
 }
 
 }  // namespace
