@@ -16,6 +16,7 @@ packages=(
   groff-base man-db pkg-config time gnuplot-nox     # manual page, install test, peak memory, curve plot
   python3-dev pybind11-dev python3-pybind11         # the Python module, for /usr/bin/python3
   python3-numpy python3-pytest python3-distributed  # its arrays, its tests, the Dask example
+  chromium                                          # zomi-compare --report tests: the HTML report in a headless browser
 )
 for group in "$@"; do
   case "$group" in

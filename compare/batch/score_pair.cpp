@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "messages.h"
-#include "output/heatmap.h"
+#include "report/map_files.h"
 
 const InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& settings, std::string& error) {
     if (file_ == nullptr || path != path_) {
@@ -15,19 +15,6 @@ const InputFile* ReferenceCache::get(const std::string& path, const ReadSettings
     return error_.empty() ? file_.get() : nullptr;
 }
 
-namespace {
-
-// Name of a heatmap: PREFIX, then ".pairN" when there are several pairs and ".frameN" for video
-// (both counted from 1), then ".factorK.png".
-std::string heatmap_path(const std::string& prefix, std::size_t index, std::size_t pair_count, bool sequence,
-                         std::size_t frame, int factor) {
-    std::string path = prefix;
-    if (pair_count > 1) path += ".pair" + std::to_string(index + 1);
-    if (sequence) path += ".frame" + std::to_string(frame + 1);
-    return path + ".factor" + std::to_string(factor) + ".png";
-}
-
-}  // namespace
 
 PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pair_count, const Options& options,
                       ReferenceCache& cache) {
@@ -62,12 +49,6 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
 
     zomi_options settings = zomi_default_options();
     settings.block_size = options.block_size;
-    const std::size_t plane = static_cast<std::size_t>(ref.width) * static_cast<std::size_t>(ref.height);
-    std::vector<std::vector<std::uint8_t>> maps;
-    if (options.heatmaps) {
-        maps.assign(ZOMI_FACTOR_COUNT, std::vector<std::uint8_t>(plane));
-        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) settings.map_pictures[k] = maps[k].data();
-    }
     for (std::size_t f = 0; f < ref.frames.size(); ++f) {
         const zomi_picture reference_picture{ref.frames[f], ref.width, ref.height, 0};
         const zomi_picture coded_picture{coded.frames[f], coded.width, coded.height, 0};
@@ -87,16 +68,25 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         frame.score = scored.score;
         frame.out_of_range = scored.out_of_range;
         result.frames.push_back(frame);
-        for (int k = 0; k < ZOMI_FACTOR_COUNT && options.heatmaps; ++k) {
-            const std::string path =
-                heatmap_path(options.heatmap_prefix, index, pair_count, result.sequence, f, k + 1);
-            const HeatmapRange range{k + 1, scored.map_minimum[k], scored.map_maximum[k]};
-            const std::string error = write_heatmap(path, maps[k].data(), ref.width, ref.height, range);
-            if (!error.empty()) {
-                result.error = error;
-                result.frames.clear();
-                return result;
-            }
+    }
+    if (!options.heatmaps && !options.composites) return result;
+
+    // The frames with map files (a video's lowest-scoring ones unless all are asked for), scored
+    // again with their maps: the maps of every frame are never held at once.
+    std::vector<double> scores;
+    for (const FrameScore& frame : result.frames) scores.push_back(frame.score);
+    for (const std::size_t f : lowest_frames(scores, result.sequence ? options.map_frames : 0)) {
+        FrameMaps maps;
+        const zomi_status status = score_with_maps(ref.frames[f], coded.frames[f], ref.width, ref.height, options.block_size, maps);
+        std::string error = status == ZOMI_OK ? std::string()
+                                              : format_message(compare_msg::score_failed, pair.coded.c_str(),
+                                                               pair.reference.c_str(), zomi_status_message(status));
+        if (error.empty())
+            error = write_map_files(options, {index, pair_count, result.sequence, f}, ref.frames[f], coded.frames[f], maps);
+        if (!error.empty()) {
+            result.error = error;
+            result.frames.clear();
+            return result;
         }
     }
     return result;
