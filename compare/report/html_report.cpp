@@ -142,9 +142,11 @@ std::string Page::viewer(const ShownFrame& shown, int first_map) {
     std::string html = "<div class=\"viewer\"><div class=\"controls\"><button type=\"button\" class=\"flip\">flip</button>"
                        "<span>reference</span><input type=\"range\" class=\"split\" min=\"0\" max=\"100\" value=\"50\" "
                        "aria-label=\"reference or coded\"><span>coded</span><span>map:</span>";
-    for (int k = 0; k <= ZOMI_FACTOR_COUNT; ++k)
+    for (int k = 0; k <= ZOMI_FACTOR_COUNT; ++k) {
+        const std::string name = k == 0 ? std::string("none") : printed("f%d", k);
         html += printed("<label><input type=\"radio\" class=\"pick\" name=\"map%d\" value=\"%d\"%s>%s</label>", id, k,
-                        k == first_map ? " checked" : "", k == 0 ? "none" : ("f" + std::to_string(k)).c_str());
+                        k == first_map ? " checked" : "", name.c_str());
+    }
     html += printed("<label>map opacity <input type=\"range\" class=\"opacity\" min=\"0\" max=\"100\" value=\"%d\"></label></div>",
                     options_.overlay ? 60 : 100);
     html += printed("<div class=\"stage\" style=\"width:%dpx;aspect-ratio:%d/%d\">", shown.reference.width * up, shown.reference.width,
