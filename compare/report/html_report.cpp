@@ -139,7 +139,9 @@ int leading_factor(const FrameScore& frame) {
 std::string Page::viewer(const ShownFrame& shown, int first_map) {
     const int id = viewers_++;
     const int up = shown.reference.width < smallest_stage ? (smallest_stage + shown.reference.width - 1) / shown.reference.width : 1;
-    std::string html = "<div class=\"viewer\"><div class=\"controls\"><button type=\"button\" class=\"flip\">flip</button>"
+    const int stage_width = shown.reference.width * up;
+    std::string html = printed("<div class=\"viewer\" style=\"max-width:%dpx\">", stage_width < 360 ? 360 : stage_width) +
+                       "<div class=\"controls\"><button type=\"button\" class=\"flip\">flip</button>"
                        "<span>reference</span><input type=\"range\" class=\"split\" min=\"0\" max=\"100\" value=\"50\" "
                        "aria-label=\"reference or coded\"><span>coded</span><span>map:</span>";
     for (int k = 0; k <= ZOMI_FACTOR_COUNT; ++k) {
@@ -147,15 +149,14 @@ std::string Page::viewer(const ShownFrame& shown, int first_map) {
         html += printed("<label><input type=\"radio\" class=\"pick\" name=\"map%d\" value=\"%d\"%s>%s</label>", id, k,
                         k == first_map ? " checked" : "", name.c_str());
     }
-    html += printed("<label>map opacity <input type=\"range\" class=\"opacity\" min=\"0\" max=\"100\" value=\"%d\"></label></div>",
-                    options_.overlay ? 60 : 100);
-    html += printed("<div class=\"stage\" style=\"width:%dpx;aspect-ratio:%d/%d\">", shown.reference.width * up, shown.reference.width,
+    html += "<label>map opacity <input type=\"range\" class=\"opacity\" min=\"0\" max=\"100\" value=\"100\"></label></div>";
+    html += printed("<div class=\"stage\" style=\"width:%dpx;aspect-ratio:%d/%d\">", stage_width, shown.reference.width,
                     shown.reference.height);
     html += "<img class=\"ref\" alt=\"reference\" src=\"" + grey_png_uri(shown.reference) + "\">";
     html += "<img class=\"coded\" alt=\"coded\" src=\"" + grey_png_uri(shown.coded) + "\">";
     for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k)
         html += printed("<img class=\"map\" alt=\"factor %d map\" data-factor=\"%d\" hidden src=\"", k + 1, k + 1) +
-                map_png_uri(shown.levels[k]) + "\">";
+                map_png_uri(shown.levels[k], options_.overlay) + "\">";
     html += "<div class=\"divider\"></div><span class=\"tag\" style=\"left:4px\">reference</span>"
             "<span class=\"tag\" style=\"right:4px\">coded</span></div></div>";
     return html;

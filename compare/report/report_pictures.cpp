@@ -49,7 +49,7 @@ std::string grey_png_uri(const GreyPlane& plane) {
     return png_uri(picture);
 }
 
-std::string map_png_uri(const GreyPlane& levels) {
+std::string map_png_uri(const GreyPlane& levels, bool see_through) {
     PngPicture picture;
     picture.pixels = levels.pixels.data();
     picture.width = levels.width;
@@ -58,6 +58,7 @@ std::string map_png_uri(const GreyPlane& levels) {
     for (int v = 0; v < 256; ++v) {
         const Rgb colour = map_colour(static_cast<std::uint8_t>(v));
         picture.palette.insert(picture.palette.end(), colour.begin(), colour.end());
+        if (see_through) picture.alpha.push_back(static_cast<std::uint8_t>(v));
     }
     return png_uri(picture);
 }

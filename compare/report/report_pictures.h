@@ -18,6 +18,8 @@ GreyPlane shrink_plane(const std::uint8_t* plane, int width, int height, int fac
 // on its longer side (1 when it fits).
 int shrink_factor(int width, int height, int largest);
 
-// PNG data: URIs of a grey plane and of map levels (0 to 255 along the colour map).
+// PNG data: URIs of a grey plane and of map levels (0 to 255 along the colour map); with
+// `see_through`, each level's opacity is the level itself, so that over a picture the map blends
+// as the composite's overlay does.
 std::string grey_png_uri(const GreyPlane& plane);
-std::string map_png_uri(const GreyPlane& levels);
+std::string map_png_uri(const GreyPlane& levels, bool see_through);
