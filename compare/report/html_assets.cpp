@@ -58,15 +58,19 @@ document.querySelectorAll(".viewer").forEach(function (viewer) {
 });
 document.querySelectorAll("table.sortable").forEach(function (table) {
   var body = table.tBodies[0];
-  table.querySelectorAll("th.sortable").forEach(function (th, column) {
+  table.querySelectorAll("th.sortable").forEach(function (th) {
     var ascending = true;
     th.addEventListener("click", function () {
       var index = th.cellIndex;
       var rows = Array.prototype.slice.call(body.rows);
+      // Rows without a value (a pair that failed) stay last in either order.
+      function key(row) {
+        var text = row.cells[index].dataset.sort;
+        return text === "" || text === undefined ? NaN : Number(text);
+      }
       rows.sort(function (a, b) {
-        var x = Number(a.cells[index].dataset.sort), y = Number(b.cells[index].dataset.sort);
-        if (isNaN(x)) x = Infinity;
-        if (isNaN(y)) y = Infinity;
+        var x = key(a), y = key(b);
+        if (isNaN(x) || isNaN(y)) return (isNaN(x) ? 1 : 0) - (isNaN(y) ? 1 : 0);
         return ascending ? x - y : y - x;
       });
       ascending = !ascending;

@@ -21,9 +21,9 @@ COMPARE = SAMPLE_DIR = None
 SIDE = 256
 
 
-def run(args, cwd):
+def run(args, cwd, status=0):
     done = subprocess.run([COMPARE] + args, cwd=cwd, capture_output=True, text=True)
-    if done.returncode != 0:
+    if done.returncode != status:
         raise AssertionError("zomi-compare %s: status %d\n%s" % (args, done.returncode, done.stderr))
     return done.stdout
 
@@ -99,9 +99,9 @@ class Pages(unittest.TestCase):
             with open(os.path.join(cls.work, name), "wb") as f:
                 f.write(b"".join(parts))
 
-    def page(self, args, name, kind):
+    def page(self, args, name, kind, status=0):
         """Writes a report, loads it and checks what every page must satisfy; returns what was read."""
-        output = json.loads(run(["--json", "--report", name] + args, self.work))
+        output = json.loads(run(["--json", "--report", name] + args, self.work, status))
         seconds, url = self.browser.load(os.path.join(self.work, name))
         self.assertEqual(self.browser.errors(), [])
         leaving = [u for u in self.browser.requests() if u != url and not u.startswith("data:")]
@@ -146,20 +146,25 @@ class Pages(unittest.TestCase):
 
     def test_batch(self):
         coded = ["q%d.jpg" % q for q in self.qualities]
-        output, page, _ = self.page(["ref.pgm"] + coded, "batch.html", "batch")
-        self.assertEqual(len(output["results"]), len(coded))
+        # A pair that cannot be scored keeps its row, with its message.
+        output, page, _ = self.page(["ref.pgm"] + coded + ["missing.jpg"], "batch.html", "batch", status=1)
+        self.assertEqual(len(output["results"]), len(coded) + 1)
+        failed = self.browser.evaluate("document.querySelectorAll('#pairs tbody tr')[%d].textContent" % len(coded))
+        self.assertIn(output["results"][-1]["error"], failed)
+        output["results"].pop()
         # The rate-quality curve: one point per coding, at its file's size.
         points = json.loads(self.browser.evaluate(
             "JSON.stringify(Array.from(document.querySelectorAll('#rate .rate-point')).map(p => [+p.dataset.pair, +p.dataset.bytes]))"))
         self.assertEqual(sorted(points), [[i, os.path.getsize(os.path.join(self.work, c))] for i, c in enumerate(coded)])
         # Sorting the table by score puts the lowest first, then the highest after a second click.
         read_scores = ("JSON.stringify(Array.from(document.querySelectorAll('#pairs tbody tr')).map("
-                       "r => Number(r.cells[4].dataset.sort)))")
+                       "r => r.cells[4].dataset.sort === '' ? null : Number(r.cells[4].dataset.sort)))")
         scores = [r["score"] for r in output["results"]]
+        # The failed pair has no score: it stays last either way.
         self.browser.evaluate("document.querySelectorAll('#pairs th')[4].click()")
-        self.assertEqual(json.loads(self.browser.evaluate(read_scores)), sorted(scores))
+        self.assertEqual(json.loads(self.browser.evaluate(read_scores)), sorted(scores) + [None])
         self.browser.evaluate("document.querySelectorAll('#pairs th')[4].click()")
-        self.assertEqual(json.loads(self.browser.evaluate(read_scores)), sorted(scores, reverse=True))
+        self.assertEqual(json.loads(self.browser.evaluate(read_scores)), sorted(scores, reverse=True) + [None])
         self.assertEqual(self.browser.evaluate("document.querySelectorAll('#pairs img.thumb').length"), len(coded))
         self.assertEqual(self.browser.errors(), [])
 
