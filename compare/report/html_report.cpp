@@ -213,8 +213,10 @@ std::string Page::pair_section(std::size_t index) {
     std::string html = printed("<section class=\"detail\" id=\"pair%zu\"><h2>", index + 1) + html_escape(result.coded) + " against " +
                        html_escape(result.reference) + "</h2>";
     if (!result.error.empty()) return html + "<p class=\"error\">" + html_escape(result.error) + "</p></section>";
-    html += printed("<p class=\"summary\">%d &#215; %d pixels, block size %d", result.width, result.height, result.block_size);
-    if (result.sequence) html += printed(", %zu frames", result.frames.size());
+    const std::string base = "results." + std::to_string(index) + ".";
+    html += "<p class=\"summary\">" + count_span(result.width, base + "width") + " &#215; " + count_span(result.height, base + "height") +
+            " pixels, block size " + count_span(result.block_size, base + "block_size");
+    if (result.sequence) html += ", " + count_span(static_cast<long long>(result.frames.size()), base + "frame_count") + " frames";
     html += "</p>";
     // The pictures again: decoded from the files and scored with their maps.
     std::string error;
@@ -235,7 +237,7 @@ std::string Page::pair_section(std::size_t index) {
     html += warnings(result, index);
     for (const std::size_t f : shown_frames) {
         const std::string path = "results." + std::to_string(index) + (result.sequence ? ".frames." + std::to_string(f) : "");
-        if (result.sequence) html += printed("<h3>Frame %zu</h3>", f + 1);
+        if (result.sequence) html += "<h3>Frame " + count_span(static_cast<long long>(f + 1), path + ".frame") + "</h3>";
         if (!pictures) {
             html += frame_block(result.frames[f], path, nullptr);
             continue;

@@ -52,6 +52,11 @@ std::string number_span(double value, const char* format, const std::string& jso
            "\" data-format=\"" + format + "\">" + shown + "</span>";
 }
 
+std::string count_span(long long value, const std::string& json_path) {
+    return "<span class=\"num\" data-json=\"" + html_escape(json_path) + "\" data-value=\"" + printed("%lld", value) +
+           "\" data-format=\"%d\">" + printed("%lld", value) + "</span>";
+}
+
 std::string printed(const char* format, ...) {
     va_list args;
     va_start(args, format);

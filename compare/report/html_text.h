@@ -21,5 +21,8 @@ std::string json_number_text(double value);
 // that a reader (or a test) finds it there.
 std::string number_span(double value, const char* format, const std::string& json_path);
 
+// The same for a whole number (data-format "%d").
+std::string count_span(long long value, const std::string& json_path);
+
 // printf into a string.
 std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
