@@ -47,18 +47,39 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     result.height = ref.height;
     result.sequence = ref.sequence || coded.sequence;
 
+    // Frames with map files: every frame of a still picture or when all are asked for, scored
+    // once with their maps; otherwise a video's lowest-scoring frames, known only once every
+    // frame is scored, scored again with their maps (the maps of every frame are never held).
+    const bool maps_wanted = options.heatmaps || options.composites;
+    const bool every_frame_mapped =
+        maps_wanted && (!result.sequence || options.map_frames == 0 || options.map_frames >= ref.frames.size());
+    auto fail = [&](const std::string& error) {
+        result.error = error;
+        result.frames.clear();
+        return result;
+    };
+    auto mapped = [&](std::size_t f, FrameMaps& maps) -> std::string {
+        const zomi_status status = score_with_maps(ref.frames[f], coded.frames[f], ref.width, ref.height, options.block_size, maps);
+        if (status != ZOMI_OK)
+            return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(), zomi_status_message(status));
+        return write_map_files(options, {index, pair_count, result.sequence, f}, ref.frames[f], coded.frames[f], maps);
+    };
     zomi_options settings = zomi_default_options();
     settings.block_size = options.block_size;
     for (std::size_t f = 0; f < ref.frames.size(); ++f) {
-        const zomi_picture reference_picture{ref.frames[f], ref.width, ref.height, 0};
-        const zomi_picture coded_picture{coded.frames[f], coded.width, coded.height, 0};
         zomi_result scored{};
-        const zomi_status status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
-        if (status != ZOMI_OK) {
-            result.error = format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
-                                          zomi_status_message(status));
-            result.frames.clear();
-            return result;
+        if (every_frame_mapped) {
+            FrameMaps maps;
+            const std::string error = mapped(f, maps);
+            if (!error.empty()) return fail(error);
+            scored = maps.result;
+        } else {
+            const zomi_picture reference_picture{ref.frames[f], ref.width, ref.height, 0};
+            const zomi_picture coded_picture{coded.frames[f], coded.width, coded.height, 0};
+            const zomi_status status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
+            if (status != ZOMI_OK)
+                return fail(format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                           zomi_status_message(status)));
         }
         FrameScore frame;
         for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
@@ -69,25 +90,14 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         frame.out_of_range = scored.out_of_range;
         result.frames.push_back(frame);
     }
-    if (!options.heatmaps && !options.composites) return result;
+    if (!maps_wanted || every_frame_mapped) return result;
 
-    // The frames with map files (a video's lowest-scoring ones unless all are asked for), scored
-    // again with their maps: the maps of every frame are never held at once.
     std::vector<double> scores;
     for (const FrameScore& frame : result.frames) scores.push_back(frame.score);
-    for (const std::size_t f : lowest_frames(scores, result.sequence ? options.map_frames : 0)) {
+    for (const std::size_t f : lowest_frames(scores, options.map_frames)) {
         FrameMaps maps;
-        const zomi_status status = score_with_maps(ref.frames[f], coded.frames[f], ref.width, ref.height, options.block_size, maps);
-        std::string error = status == ZOMI_OK ? std::string()
-                                              : format_message(compare_msg::score_failed, pair.coded.c_str(),
-                                                               pair.reference.c_str(), zomi_status_message(status));
-        if (error.empty())
-            error = write_map_files(options, {index, pair_count, result.sequence, f}, ref.frames[f], coded.frames[f], maps);
-        if (!error.empty()) {
-            result.error = error;
-            result.frames.clear();
-            return result;
-        }
+        const std::string error = mapped(f, maps);
+        if (!error.empty()) return fail(error);
     }
     return result;
 }
