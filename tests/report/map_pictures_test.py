@@ -142,6 +142,14 @@ class MapPictures(unittest.TestCase):
         self.run_compare(["--heatmap", "every", "--map-frames", "all", "ref.y4m", "coded.y4m"])
         self.assertEqual(len([n for n in os.listdir(self.work) if n.startswith("every.frame")]), 5 * count)
 
+    def test_a_file_that_cannot_be_written_fails_the_run_with_its_name(self):
+        for option, name in (("--report", "no/such/folder/r.html"), ("--composite", "no/such/folder/c"),
+                             ("--heatmap", "no/such/folder/h")):
+            done = subprocess.run([COMPARE, option, name, "ref.pgm", "q10.jpg"], cwd=self.work, capture_output=True, text=True)
+            self.assertEqual(done.returncode, 1, option)
+            self.assertRegex(done.stderr, r"zomi-compare: cannot write no/such/folder/[rch][.a-z0-9]*: No such file or directory")
+        self.assertFalse(os.path.exists(self.path("no")))
+
     def test_bad_option_values_are_refused(self):
         for args, message in ((["--heatmap-scale", "log"], "--heatmap-scale takes fixed or stretch, not log"),
                               (["--map-frames", "0"], "--map-frames takes a whole number from 1 to 1000000 or all, not 0"),
