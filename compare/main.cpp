@@ -18,6 +18,7 @@
 #include "output/output_names.h"
 #include "output/result_file.h"
 #include "output/writers.h"
+#include "report/html_report.h"
 #include "zomi.h"
 
 namespace {
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     Progress progress(pairs.size());
     bool failed = false;
     bool below = false;
+    std::vector<PairResult> reported;  // kept for --report
     writer->begin();
     run_batch(pairs, options, [&](const PairResult& result) {
         progress.clear();
@@ -126,10 +128,18 @@ int main(int argc, char** argv) {
             }
         }
         writer->write(result);
+        if (!options.report_path.empty()) reported.push_back(result);
         progress.pair_done();
     });
     writer->end();
     progress.finish();
+    if (!options.report_path.empty()) {
+        const std::string report_error = write_html_report(options, reported);
+        if (!report_error.empty()) {
+            failed = true;
+            print_error(report_error);
+        }
+    }
     if (const std::string closed = results.close(); !closed.empty()) {
         print_error(closed);
         return some_failed;

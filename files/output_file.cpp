@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -111,7 +112,12 @@ std::uint64_t random_bits() {
 }
 
 // The start of every temporary name of process `process`: ".zomi-PID-".
-std::string process_lead(pid_t process) { return temporary_lead + std::to_string(process) + "-"; }
+std::string process_lead(pid_t process) {
+    // snprintf rather than std::to_string, whose template code libzomi.a's copy would share.
+    char number[24];
+    std::snprintf(number, sizeof number, "%ld-", static_cast<long>(process));
+    return temporary_lead + std::string(number);
+}
 
 // A fresh hidden name in `folder`, ".zomi-PID-" and random letters; nothing is created.
 std::string fresh_name(const std::string& folder) {

@@ -237,7 +237,7 @@ private:
                     worker.ended = true;
                     worker.status = status;
                     // A worker killed by a signal it cannot catch leaves its temporary files.
-                    if (WIFSIGNALED(status) && options_.heatmaps) files::remove_temporaries_of(worker.pid, heatmap_folder());
+                    if (WIFSIGNALED(status)) remove_temporaries_of(worker.pid);
                 }
             }
             if (worker.ended || !worker.fault.empty()) continue;
@@ -274,10 +274,15 @@ private:
             if (!start_worker()) break;
     }
 
-    // The folder of the heatmaps' names, with its final '/' ("" for the working folder).
-    std::string heatmap_folder() const {
-        const std::size_t slash = options_.heatmap_prefix.rfind('/');
-        return slash == std::string::npos ? std::string() : options_.heatmap_prefix.substr(0, slash + 1);
+    // Removes the temporary files a worker left in the folders of the map files' names.
+    void remove_temporaries_of(pid_t worker) const {
+        const bool wanted[] = {options_.heatmaps, options_.composites};
+        const std::string* prefixes[] = {&options_.heatmap_prefix, &options_.composite_prefix};
+        for (int p = 0; p < 2; ++p) {
+            if (!wanted[p]) continue;
+            const std::size_t slash = prefixes[p]->rfind('/');
+            files::remove_temporaries_of(worker, slash == std::string::npos ? std::string() : prefixes[p]->substr(0, slash + 1));
+        }
     }
 
     const std::vector<PicturePair>& pairs_;

@@ -1,19 +1,29 @@
-// A factor map as a colour PNG, with the factor and its value range in the file's text chunks
-// (keywords "Factor", "Minimum", "Maximum"). The caller writes the bytes through the output
-// module (files/output_file.h), so that a failed write leaves no partial file.
+// A factor map as a colour PNG, with the factor, its value range and the scale it is drawn on in
+// the file's text chunks (keywords "Factor", "Minimum", "Maximum", "Scale", "ScaleLow",
+// "ScaleHigh", "ScalePower", "ScaleLabels"). Files are staged in an output set (see
+// output/save_output.h), so that a failed write leaves no partial file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "files/output_file.h"
+#include "output/png_encode.h"
+#include "report/map_scale.h"
+
 struct HeatmapRange {
     int factor;      // 1 to 5
-    double minimum;  // the map value shown by the darkest colour
-    double maximum;  // the map value shown by the brightest colour
+    double minimum;  // the smallest element of the map
+    double maximum;  // the largest element of the map
 };
 
-// Encodes the 8-bit map (0 = minimum, 255 = maximum) of width x height as the PNG file's bytes
-// in `png`; empty on success, else the message naming `path`, the file's name.
-std::string encode_heatmap(const std::string& path, const std::uint8_t* map, int width, int height,
-                           const HeatmapRange& range, std::vector<std::uint8_t>& png);
+// The text chunks that name a map's factor, range and scale.
+std::vector<PngText> heatmap_texts(const HeatmapRange& range, ScaleMode mode, const MapScale& scale);
+
+// Stages in `set` the map's levels (0 darkest to 255 brightest along `scale`) of width x height
+// as the PNG file `path`; with `reference` not null, blended over that grey picture. Empty on
+// success, else the message naming the file.
+std::string write_heatmap(files::OutputSet& set, const std::string& path, const std::uint8_t* levels,
+                          const std::uint8_t* reference, int width, int height, const HeatmapRange& range, ScaleMode mode,
+                          const MapScale& scale);

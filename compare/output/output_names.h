@@ -1,6 +1,6 @@
 // The inputs of a run and the output names that would replace one: every name zomi-compare may
-// write (--output, and each heatmap in the folder of the --heatmap prefix) is checked before the
-// first pair is scored, and again as each file is created.
+// write (--output, --report, and each heatmap or composite in the folder of its prefix) is
+// checked before the first pair is scored, and again as each file is created.
 #pragma once
 
 #include <string>

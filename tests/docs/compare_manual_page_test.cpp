@@ -84,6 +84,9 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
                               {"--min-score", "default: no gate"}, {"--json", ""},
                               {"--csv", ""},                        {"--pairs", ""},
                               {"--help", ""},                       {"--version", ""},
+                              {"--composite", "default: no files"}, {"--heatmap-scale", "default fixed"},
+                              {"--overlay", "default: the map alone"}, {"--map-frames", "default 3"},
+                              {"--report", "default: no report"},   {"--report-pairs", "default 12"},
                               {"--output", "default: standard output"}, {"--time-limit", "default: no limit"}};
     for (const Option& o : options) {
         SCOPED_TRACE(o.name);
