@@ -1,5 +1,5 @@
 // One table of faults met by every file the programs write, run over each writer: zomi's factor
-// maps, zomi-compare's heatmaps and zomi-compare's --output file. Output names that lead to an
+// maps, zomi-compare's heatmaps, composite picture, --report and --output files. Output names that lead to an
 // input, links at the final and the temporary names, FIFOs, devices and folders, a file-size
 // limit, a full disk and signals while writing: each ends in the correct files or in a clear
 // message, with no input written, no run blocked and no temporary file left.
@@ -52,10 +52,24 @@ struct Writer {
     int failed_status;
     int create_failed_status;
     long long size_limit;  // bytes: a file-size limit that falls inside the first output
+    // Whether its files stay at their temporary names long enough for a signal to land there
+    // (the report and a lone composite are written and renamed within a few milliseconds).
+    bool signal_window = true;
+    // Whether the scores still reach standard output when its file fails (the report is written
+    // after them).
+    bool scores_printed = false;
 };
 
 std::string zomi_error(const std::string& text) { return "Error: " + text + ".\n"; }
 std::string compare_error(const std::string& text) { return "zomi-compare: " + text + "\n"; }
+
+std::string compare_refused_input(const std::string& name, const std::string& input) {
+    return compare_error(name + " is the input " + input + "; an output never replaces an input");
+}
+std::string compare_refused_kind(const std::string& name) { return compare_error(name + " is not a regular file"); }
+std::string compare_cannot_write(const std::string& name, int error_number) {
+    return compare_error("cannot write " + name + ": " + std::strerror(error_number));
+}
 
 std::vector<Writer> writers() {
     return {
@@ -111,6 +125,20 @@ std::vector<Writer> writers() {
              return compare_error("cannot write " + name + ": " + std::strerror(error_number));
          },
          2, 1, 2, 100},
+        {"zomi-compare's composite picture", COMPARE_PATH,
+         [](const std::string& prefix, const std::string& reference, const std::string& coded, int side) {
+             const std::string size = std::to_string(side) + "x" + std::to_string(side);
+             return std::vector<std::string>{"-s", size, "--composite", prefix, reference, coded};
+         },
+         [](const std::string& prefix) { return std::vector<std::string>{prefix + ".png"}; }, compare_refused_input,
+         compare_refused_kind, compare_cannot_write, compare_cannot_write, 2, 1, 1, 512, false},
+        {"zomi-compare's --report file", COMPARE_PATH,
+         [](const std::string& prefix, const std::string& reference, const std::string& coded, int side) {
+             const std::string size = std::to_string(side) + "x" + std::to_string(side);
+             return std::vector<std::string>{"-s", size, "--report", prefix + ".html", reference, coded};
+         },
+         [](const std::string& prefix) { return std::vector<std::string>{prefix + ".html"}; }, compare_refused_input,
+         compare_refused_kind, compare_cannot_write, compare_cannot_write, 2, 1, 1, 512, false, true},
     };
 }
 
@@ -340,6 +368,7 @@ TEST(OutputFaults, EveryWriterKeepsItsInputsAndWritesWholeFilesOrNone) {
             RunOptions options;
             const Plan plan = c.arrange(folder, options);
             if (!plan.applies) continue;  // this machine cannot lay the case out (it runs as root in CI)
+            if (plan.outcome == Outcome::signalled && !writer.signal_window) continue;
             if (plan.outcome == Outcome::refused) options.time_limit_ms = refusal_limit_ms;
             const std::map<std::string, std::string> before = entries_of(folder.dir.path());
             const ProgramResult r = run_program(writer.program, folder.arguments(), options);
@@ -350,7 +379,9 @@ TEST(OutputFaults, EveryWriterKeepsItsInputsAndWritesWholeFilesOrNone) {
                 case Outcome::refused:
                 case Outcome::write_failed:
                 case Outcome::create_failed: {
-                    EXPECT_EQ(r.out, "");
+                    if (plan.outcome == Outcome::refused || !writer.scores_printed) {
+                        EXPECT_EQ(r.out, "");
+                    }
                     EXPECT_EQ(r.err, plan.err);
                     const int status = plan.outcome == Outcome::refused        ? writer.refused_status
                                        : plan.outcome == Outcome::write_failed ? writer.failed_status
