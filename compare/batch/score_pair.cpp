@@ -27,6 +27,31 @@ std::string heatmap_path(const std::string& prefix, std::size_t index, std::size
     return path + ".factor" + std::to_string(factor) + ".png";
 }
 
+// Scores one pair of planes into `plane`; false when libzomi fails, with its status in `status`.
+bool score_plane(const std::uint8_t* reference, const std::uint8_t* coded, int width, int height,
+                 const zomi_options& settings, PlaneScore& plane, zomi_result& scored, zomi_status& status) {
+    const zomi_picture reference_picture{reference, width, height, 0};
+    const zomi_picture coded_picture{coded, width, height, 0};
+    status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
+    if (status != ZOMI_OK) return false;
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+        plane.factors[k] = scored.factors[k];
+        plane.weighted[k] = scored.weighted[k];
+    }
+    plane.score = scored.score;
+    plane.out_of_range = scored.out_of_range;
+    return true;
+}
+
+// A picture's Cb or Cr plane: its own, or for a grey picture the plane of 128 every grey
+// pixel has (R = G = B gives no colour difference).
+const std::uint8_t* chroma_plane(const Decoded& picture, int c, std::vector<std::uint8_t>& neutral) {
+    const std::vector<std::uint8_t>& own = c == 0 ? picture.cb : picture.cr;
+    if (!own.empty()) return own.data();
+    neutral.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 128);
+    return neutral.data();
+}
+
 }  // namespace
 
 PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pair_count, const Options& options,
@@ -59,6 +84,11 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     result.width = ref.width;
     result.height = ref.height;
     result.sequence = ref.sequence || coded.sequence;
+    result.colour = ref.colour || coded.colour;
+    result.chroma = options.read.chroma && result.colour && !result.sequence;
+    result.jpeg_y = ref.jpeg_y || coded.jpeg_y;
+    if (result.colour && !result.chroma)
+        result.notes.push_back(format_message(compare_msg::chroma_not_scored, pair.coded.c_str(), pair.reference.c_str()));
 
     zomi_options settings = zomi_default_options();
     settings.block_size = options.block_size;
@@ -69,23 +99,27 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) settings.map_pictures[k] = maps[k].data();
     }
     for (std::size_t f = 0; f < ref.frames.size(); ++f) {
-        const zomi_picture reference_picture{ref.frames[f], ref.width, ref.height, 0};
-        const zomi_picture coded_picture{coded.frames[f], coded.width, coded.height, 0};
         zomi_result scored{};
-        const zomi_status status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
-        if (status != ZOMI_OK) {
+        zomi_status status = ZOMI_OK;
+        FrameScore frame;
+        bool scored_all = score_plane(ref.frames[f], coded.frames[f], ref.width, ref.height, settings, frame, scored, status);
+        if (scored_all && result.chroma) {
+            // The colour-difference planes by the same pipeline, without maps.
+            zomi_options chroma_settings = zomi_default_options();
+            chroma_settings.block_size = options.block_size;
+            std::vector<std::uint8_t> neutral_reference, neutral_coded;
+            for (int c = 0; c < 2 && scored_all; ++c) {
+                zomi_result chroma_scored{};
+                scored_all = score_plane(chroma_plane(ref, c, neutral_reference), chroma_plane(coded, c, neutral_coded),
+                                         ref.width, ref.height, chroma_settings, frame.chroma[c], chroma_scored, status);
+            }
+        }
+        if (!scored_all) {
             result.error = format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
                                           zomi_status_message(status));
             result.frames.clear();
             return result;
         }
-        FrameScore frame;
-        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-            frame.factors[k] = scored.factors[k];
-            frame.weighted[k] = scored.weighted[k];
-        }
-        frame.score = scored.score;
-        frame.out_of_range = scored.out_of_range;
         result.frames.push_back(frame);
         for (int k = 0; k < ZOMI_FACTOR_COUNT && options.heatmaps; ++k) {
             const std::string path =
