@@ -49,7 +49,9 @@ std::string decode_avif(Bytes bytes, const std::string& name, const ReadSettings
     avifImage* image = decoder->image;
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, image);
-    rgb.format = AVIF_RGB_FORMAT_RGB;
+    // RGBA, unpremultiplied: converting to RGB alone would apply the alpha to the colour.
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.alphaPremultiplied = AVIF_FALSE;
     rgb.depth = eight_bits;
     avifRGBImageAllocatePixels(&rgb);
     result = avifImageYUVToRGB(image, &rgb);
@@ -65,7 +67,7 @@ std::string decode_avif(Bytes bytes, const std::string& name, const ReadSettings
         make_single_frame(out, width, height);
     for (int y = 0; y < height; ++y)
         put_pixels(out, static_cast<std::size_t>(y) * width, rgb.pixels + static_cast<std::size_t>(y) * rgb.rowBytes,
-                   3, static_cast<std::size_t>(width));
+                   4, static_cast<std::size_t>(width));
     avifRGBImageFreePixels(&rgb);
     if (image->alphaPlane != nullptr) out.notes.push_back(format_message(compare_msg::alpha_ignored, name.c_str()));
     return {};

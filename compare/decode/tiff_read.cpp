@@ -1,6 +1,6 @@
 // TIFF through libtiff, from memory: the first picture decoded by the library's RGBA interface (any
 // compression, photometric interpretation, palette or chroma subsampling it reads, as tiff2rgba
-// does) and made grey by the grey rule; a grey picture (one sample per pixel, black or white is
+// does, alpha aside) and made grey by the grey rule; a grey picture (one sample per pixel, black or white is
 // zero) gives grey RGB, which the rule keeps. No single allocation of the library may pass the
 // picture's share of the memory budget, and its messages are kept per file, never printed.
 #include "decoders.h"
@@ -97,6 +97,12 @@ std::string decode_tiff(Bytes bytes, const std::string& name, const ReadSettings
     TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
     if (std::string error = check_declared_size(name, width, height, settings.limits); !error.empty()) return error;
     if (bits > eight_bits) return format_message(compare_msg::bit_depth, name.c_str(), static_cast<int>(bits));
+    // Alpha is ignored, not applied: the extra samples are marked unspecified, so that the RGBA
+    // interface takes the stored colour as it is instead of multiplying it by unassociated alpha.
+    if (extra > 0) {
+        const std::vector<std::uint16_t> unspecified(extra, EXTRASAMPLE_UNSPECIFIED);
+        TIFFSetField(tiff.get(), TIFFTAG_EXTRASAMPLES, extra, unspecified.data());
+    }
     char reason[1024] = {};
     if (TIFFRGBAImageOK(tiff.get(), reason) == 0) return format_message(compare_msg::format_layout, name.c_str(), "TIFF", reason);
 
