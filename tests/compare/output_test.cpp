@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(Output, JsonOfOnePairHoldsEveryFieldOfItsSchema) {
-    const ProgramResult r = compare({"--json", "--block", "4", "ref.pgm", "coded3.pgm"});
+    const ProgramResult r = compare({"--json", "--block-size", "4", "ref.pgm", "coded3.pgm"});
     ASSERT_EQ(r.status, all_scored) << r.err;
     const std::string shown = python(
         "import json, sys\n"
@@ -78,7 +78,7 @@ TEST_F(Output, JsonOfOnePairHoldsEveryFieldOfItsSchema) {
         "print(r['reference'], r['coded'], r['width'], r['height'], r['block_size'])\n"
         "print('ZOMI = %11.8f' % r['score'])\n",
         r.out);
-    const ProgramResult text = compare({"--block", "4", "ref.pgm", "coded3.pgm"});
+    const ProgramResult text = compare({"--block-size", "4", "ref.pgm", "coded3.pgm"});
     const std::string score = text.out.substr(text.out.find("ZOMI = "));
     EXPECT_EQ(shown, "ref.pgm coded3.pgm 48 48 4\n" + score);
 }
@@ -89,11 +89,11 @@ TEST_F(Output, CsvReadsBackWithAHeaderRowAndQuotedNames) {
     EXPECT_EQ(r.status, some_failed);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
               "reference,coded,frame,width,height,block_size,factor1,factor2,factor3,factor4,factor5,"
-              "weighted1,weighted2,weighted3,weighted4,weighted5,score,error");
+              "weighted1,weighted2,weighted3,weighted4,weighted5,score,out_of_range,colour,chroma_scored,error");
     const std::string shown = python(
         "import csv, sys\n"
         "rows = list(csv.DictReader(sys.stdin))\n"
-        "assert all(len(row) == 18 for row in rows)\n"
+        "assert all(len(row) == 21 for row in rows)\n"
         "for row in rows: print(row['coded'], row['width'], row['score'] and '%.8f' % float(row['score']), row['error'])\n",
         r.out);
     const std::string score = text_score("coded1.pgm").substr(7);
@@ -114,7 +114,8 @@ TEST_F(Output, BatchKeepsListOrderWithAnyJobCountAndReportsABadRowInPlace) {
     for (int i = 0; i < pair_count; ++i) {
         const ProgramResult one = compare({"--csv", "ref.pgm", coded_name(i)});
         expected += one.out.substr(one.out.find('\n') + 1);
-        if (i == 3) expected += "ref.pgm,not-there.pgm,,,,,,,,,,,,,,,,cannot open not-there.pgm: No such file or directory\n";
+        // A failed pair's row: the names, 18 empty fields (frame to chroma_scored), the error.
+        if (i == 3) expected += "ref.pgm,not-there.pgm," + std::string(18, ',') + "cannot open not-there.pgm: No such file or directory\n";
     }
     for (const char* jobs : {"1", "3", "16"}) {
         SCOPED_TRACE(jobs);
@@ -171,17 +172,27 @@ TEST_F(Output, VideoIsScoredFrameByFrameWithTheMeanAndTheMinimum) {
 }
 
 TEST_F(Output, MinScoreGatesTheExitStatus) {
-    const std::string score = text_score("coded7.pgm").substr(7);
+    // coded1's weighted factors are all inside their design ranges, coded7's factors 3 and 5 are not.
+    const ProgramResult csv = compare({"--csv", "ref.pgm", "coded1.pgm", "coded7.pgm"});
+    EXPECT_EQ(python("import csv, sys\nprint([r['out_of_range'] for r in csv.DictReader(sys.stdin)])\n", csv.out),
+              "['', '3 5']\n");
+    const std::string score = text_score("coded1.pgm").substr(7);
     const double value = std::stod(score);
     const std::string below = std::to_string(value - 0.001), above = std::to_string(value + 0.001);
-    EXPECT_EQ(compare({"--min-score", below, "ref.pgm", "coded7.pgm"}).status, all_scored);
-    const ProgramResult gated = compare({"--min-score", above, "ref.pgm", "coded0.pgm", "coded7.pgm"});
+    EXPECT_EQ(compare({"--min-score", below, "ref.pgm", "coded1.pgm"}).status, all_scored);
+    const ProgramResult gated = compare({"--min-score", above, "ref.pgm", "coded0.pgm", "coded1.pgm"});
     EXPECT_EQ(gated.status, below_minimum);
-    EXPECT_NE(gated.err.find("coded7.pgm scores"), std::string::npos) << gated.err;
+    EXPECT_NE(gated.err.find("coded1.pgm scores"), std::string::npos) << gated.err;
     EXPECT_NE(gated.out.find("coded0.pgm against"), std::string::npos);  // every pair is still written
+    // Out of its design range fails the gate whatever the score, unless --allow-out-of-range.
+    const ProgramResult outside = compare({"--min-score", "-100", "ref.pgm", "coded7.pgm"});
+    EXPECT_EQ(outside.status, below_minimum);
+    EXPECT_NE(outside.err.find("coded7.pgm has a weighted factor outside its design range; --min-score fails it"),
+              std::string::npos) << outside.err;
+    EXPECT_EQ(compare({"--min-score", "-100", "--allow-out-of-range", "ref.pgm", "coded7.pgm"}).status, all_scored);
     // A pair that cannot be scored outweighs a low score.
-    EXPECT_EQ(compare({"--min-score", above, "ref.pgm", "coded7.pgm", "missing.pgm"}).status, some_failed);
-    EXPECT_EQ(compare({"--min-score", "high", "ref.pgm", "coded7.pgm"}).status, usage_failure);
+    EXPECT_EQ(compare({"--min-score", above, "ref.pgm", "coded1.pgm", "missing.pgm"}).status, some_failed);
+    EXPECT_EQ(compare({"--min-score", "high", "ref.pgm", "coded1.pgm"}).status, usage_failure);
 }
 
 // The text chunks of a PNG file as "keyword=text" lines, and its IHDR colour type.
@@ -249,9 +260,15 @@ TEST_F(Output, CommandLine) {
         {{"--colour", "ref.pgm", "coded0.pgm"}, "unknown option --colour"},
         {{"ref.pgm"}, "give a reference and at least one coded picture, or --pairs LIST"},
         {{"--json", "--csv", "ref.pgm", "coded0.pgm"}, "--json and --csv cannot be given together"},
-        {{"--size", "64", "ref.pgm", "coded0.pgm"}, "--size takes WIDTHxHEIGHT, each side 1 to 16383, not 64"},
-        {{"--size", "16384x1", "ref.pgm", "coded0.pgm"}, "--size takes WIDTHxHEIGHT, each side 1 to 16383, not 16384x1"},
-        {{"--block=0", "ref.pgm", "coded0.pgm"}, "--block takes a whole number from 1 to 16383, not 0"},
+        {{"--size", "64x", "ref.pgm", "coded0.pgm"}, "--size takes N or WIDTHxHEIGHT, each side 1 to 16383, not 64x"},
+        {{"--size", "16384x1", "ref.pgm", "coded0.pgm"}, "--size takes N or WIDTHxHEIGHT, each side 1 to 16383, not 16384x1"},
+        {{"--size", "16384", "ref.pgm", "coded0.pgm"}, "--size takes N or WIDTHxHEIGHT, each side 1 to 16383, not 16384"},
+        {{"--raw", "ref.pgm", "coded0.pgm"}, "--raw needs --size"},
+        {{"--max-pixels", "0", "ref.pgm", "coded0.pgm"}, "--max-pixels takes a whole number from 1 to 1099511627776, not 0"},
+        {{"--max-pixels", "1000", "-s", "40", "ref.raw", "coded0.raw"},
+         "--max-pixels 1000 shared by 1 workers leaves 1000 pixels per picture, fewer than --size 40x40"},
+        {{"--block", "4", "ref.pgm", "coded0.pgm"}, "unknown option --block"},
+        {{"--block-size=0", "ref.pgm", "coded0.pgm"}, "--block-size takes a whole number from 1 to 16383, not 0"},
         {{"--jobs", "-1", "ref.pgm", "coded0.pgm"}, "--jobs takes a whole number from 0 to 1024, not -1"},
         {{"ref.pgm", "coded0.pgm", "--heatmap"}, "--heatmap needs a value"},
         {{"--pairs", "list", "ref.pgm", "coded0.pgm"}, "--pairs LIST takes no picture operands"},
