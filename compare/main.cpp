@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
             std::fputs(help_text, stdout);
             return std::fflush(stdout) == 0 ? all_scored : some_failed;
         case Action::version:
-            std::puts(format_message(compare_msg::version, ZOMI_COMPARE_VERSION, zomi_version()).c_str());
+            std::puts(format_message(compare_msg::version, zomi_version()).c_str());
             return std::fflush(stdout) == 0 ? all_scored : some_failed;
         case Action::usage_error:
             print_error(error);

@@ -88,6 +88,6 @@ inline constexpr const char map_write[] = "cannot write %s: %s";
 inline constexpr const char fork_failed[] = "cannot start a worker process: %s";
 inline constexpr const char worker_lost[] = "the worker process scoring this pair ended unexpectedly";
 inline constexpr const char write_failed[] = "error writing standard output: %s";
-inline constexpr const char version[] = "zomi-compare %s (libzomi %s)";
+inline constexpr const char version[] = "zomi-compare %s";
 inline constexpr const char progress[] = "%lld/%lld pairs, %lld s elapsed, about %lld s left";
 }  // namespace compare_msg

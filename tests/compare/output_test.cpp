@@ -248,7 +248,7 @@ TEST_F(Output, CommandLine) {
     const ProgramResult version = compare({"--version"});
     EXPECT_EQ(version.status, all_scored);
     EXPECT_EQ(version.out.rfind("zomi-compare 1.", 0), 0u) << version.out;
-    EXPECT_NE(version.out.find("(libzomi 1."), std::string::npos) << version.out;
+    EXPECT_EQ(version.out, "zomi-compare " ZOMI_VERSION_TEXT "\n");
     const ProgramResult help = compare({"--help"});
     EXPECT_EQ(help.status, all_scored);
     EXPECT_EQ(help.out.rfind("Usage: zomi-compare [OPTION]... REFERENCE CODED...\n", 0), 0u);
