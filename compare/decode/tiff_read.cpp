@@ -49,10 +49,15 @@ int close_proc(thandle_t) { return 0; }
 
 toff_t size_proc(thandle_t handle) { return static_cast<TiffSource*>(handle)->bytes.size(); }
 
-// Keeps the first error's text; warnings are dropped (the pixels are still checked by the decode).
+// Keeps the first error's text, on one line; warnings are dropped (the pixels are still checked by the decode).
 int on_error(TIFF*, void* user_data, const char*, const char* format, va_list args) {
     TiffSource* source = static_cast<TiffSource*>(user_data);
-    if (source->error[0] == '\0') std::vsnprintf(source->error, sizeof source->error, format, args);
+    if (source->error[0] == '\0') {
+        std::vsnprintf(source->error, sizeof source->error, format, args);
+        // Some of libtiff's messages run over several lines; ours are one.
+        for (char* c = source->error; *c != '\0'; ++c)
+            if (*c == '\n' || *c == '\r' || *c == '\t') *c = ' ';
+    }
     return 1;
 }
 
@@ -104,7 +109,11 @@ std::string decode_tiff(Bytes bytes, const std::string& name, const ReadSettings
         TIFFSetField(tiff.get(), TIFFTAG_EXTRASAMPLES, extra, unspecified.data());
     }
     char reason[1024] = {};
-    if (TIFFRGBAImageOK(tiff.get(), reason) == 0) return format_message(compare_msg::format_layout, name.c_str(), "TIFF", reason);
+    if (TIFFRGBAImageOK(tiff.get(), reason) == 0) {
+        for (char* c = reason; *c != '\0'; ++c)
+            if (*c == '\n' || *c == '\r' || *c == '\t') *c = ' ';
+        return format_message(compare_msg::format_layout, name.c_str(), "TIFF", reason);
+    }
 
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
     if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1) == 0)
