@@ -128,6 +128,22 @@ TEST_P(Formats, DecodedPlaneIsTheToolsRgbMadeGrey) {
     EXPECT_EQ(decoded.colour, c.colour) << c.label;
     EXPECT_EQ(decoded.cb.empty(), !c.colour) << c.label;  // --chroma keeps a colour picture's Cb and Cr
     EXPECT_EQ(decoded.notes.size(), c.alpha ? 1u : 0u) << c.label;
+
+    // The file cut short anywhere: refused with one line naming it, never a partial picture (a
+    // TIFF cut inside a tag its pixels do not need, such as a trailing resolution, still holds
+    // the whole picture).
+    for (const std::size_t cut : {std::size_t{16}, bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
+        Decoded partial;
+        const std::string message = decode_input(Bytes(view.data(), cut), c.coded, settings, partial);
+        if (message.empty()) {
+            ASSERT_EQ(partial.frames.size(), 1u);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(partial.frames[0]), plane.size()), plane)
+                << c.label << " cut at " << cut << " decodes to another picture";
+            continue;
+        }
+        EXPECT_EQ(message.rfind(c.coded, 0), 0u) << c.label << " cut at " << cut << ": " << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Formats, testing::ValuesIn(cases), [](const testing::TestParamInfo<FormatCase>& info) {
