@@ -13,7 +13,7 @@
 #include "fft.h"
 #include "messages.h"
 #include "planes/plane.h"
-#include "settings.h"
+#include "program/settings.h"
 #include "test_pictures.h"
 
 namespace {
