@@ -42,6 +42,7 @@ inline constexpr const char raw_no_header[] = "%s is %lld bytes and has no pictu
 inline constexpr const char raw_length[] = "%s is %lld bytes, but --size %dx%d needs %lld";
 inline constexpr const char starts_like[] = "%s starts like a %s file; give --raw to read it as raw bytes of --size";
 inline constexpr const char unsupported_format[] = "%s is a %s file, which is not read; convert it first, for example: %s";
+inline constexpr const char library_missing[] = "%s is a %s file, but its library %s cannot be loaded (%s); convert it first, for example: %s";
 inline constexpr const char not_built[] = "%s is a %s file, but this zomi-compare was built without %s; convert it first, for example: %s";
 inline constexpr const char png_cannot_hold[] = "%s is not a valid PNG file: its %lld bytes cannot hold the %lld × %lld pixels its header declares";
 inline constexpr const char format_invalid[] = "%s is not a valid %s file: %s";

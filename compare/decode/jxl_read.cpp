@@ -15,9 +15,45 @@
 #include <new>
 #include <vector>
 
+#include "shared_library.h"
+
 namespace {
 
 constexpr unsigned eight_bits = 8;
+
+// The library's functions, loaded on first use.
+struct JxlFunctions {
+    ZOMI_LIBRARY_FUNCTION(JxlDecoderCreate);
+    ZOMI_LIBRARY_FUNCTION(JxlDecoderDestroy);
+    ZOMI_LIBRARY_FUNCTION(JxlDecoderSubscribeEvents);
+    ZOMI_LIBRARY_FUNCTION(JxlDecoderSetInput);
+    ZOMI_LIBRARY_FUNCTION(JxlDecoderCloseInput);
+    ZOMI_LIBRARY_FUNCTION(JxlDecoderProcessInput);
+    ZOMI_LIBRARY_FUNCTION(JxlDecoderGetBasicInfo);
+    ZOMI_LIBRARY_FUNCTION(JxlDecoderImageOutBufferSize);
+    ZOMI_LIBRARY_FUNCTION(JxlDecoderSetImageOutBuffer);
+};
+
+// The functions, or null with `error` saying why the library cannot be had.
+const JxlFunctions* jxl_functions(std::string& error) {
+    static SharedLibrary library(ZOMI_JXL_SONAME);
+    static const JxlFunctions table = [] {
+        JxlFunctions t;
+        bool ok = true;
+        ZOMI_BIND_FUNCTION(library, t, JxlDecoderCreate, ok);
+        ZOMI_BIND_FUNCTION(library, t, JxlDecoderDestroy, ok);
+        ZOMI_BIND_FUNCTION(library, t, JxlDecoderSubscribeEvents, ok);
+        ZOMI_BIND_FUNCTION(library, t, JxlDecoderSetInput, ok);
+        ZOMI_BIND_FUNCTION(library, t, JxlDecoderCloseInput, ok);
+        ZOMI_BIND_FUNCTION(library, t, JxlDecoderProcessInput, ok);
+        ZOMI_BIND_FUNCTION(library, t, JxlDecoderGetBasicInfo, ok);
+        ZOMI_BIND_FUNCTION(library, t, JxlDecoderImageOutBufferSize, ok);
+        ZOMI_BIND_FUNCTION(library, t, JxlDecoderSetImageOutBuffer, ok);
+        return ok ? t : JxlFunctions{};
+    }();
+    error = library.error();
+    return table.JxlDecoderCreate != nullptr ? &table : nullptr;
+}
 
 // The bytes the library holds, and the most it may.
 struct Allowance {
@@ -44,7 +80,8 @@ void counted_free(void* opaque, void* address) {
 }
 
 struct DecoderFree {
-    void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
+    const JxlFunctions* jxl;
+    void operator()(JxlDecoder* decoder) const { jxl->JxlDecoderDestroy(decoder); }
 };
 
 std::string fault(const std::string& name, const char* what) {
@@ -54,28 +91,33 @@ std::string fault(const std::string& name, const char* what) {
 }  // namespace
 
 std::string decode_jxl(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out) {
+    std::string unloaded;
+    const JxlFunctions* jxl = jxl_functions(unloaded);
+    if (jxl == nullptr)
+        return format_message(compare_msg::library_missing, name.c_str(), "JPEG XL", ZOMI_JXL_SONAME, unloaded.c_str(),
+                              format_conversion(Format::jxl));
     // The decoder's own state (some megabytes) plus working memory in proportion to the picture.
     constexpr std::size_t fixed_allowance = 64u << 20;
     Allowance allowance;
     allowance.limit = fixed_allowance + static_cast<std::size_t>(working_bytes_per_pixel * settings.limits.max_pixels);
     const JxlMemoryManager manager{&allowance, counted_alloc, counted_free};
-    const std::unique_ptr<JxlDecoder, DecoderFree> decoder(JxlDecoderCreate(&manager));
+    const std::unique_ptr<JxlDecoder, DecoderFree> decoder(jxl->JxlDecoderCreate(&manager), DecoderFree{jxl});
     if (!decoder) throw std::bad_alloc();
-    if (JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size()) != JXL_DEC_SUCCESS)
+    if (jxl->JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+        jxl->JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size()) != JXL_DEC_SUCCESS)
         return fault(name, "the decoder cannot start");
-    JxlDecoderCloseInput(decoder.get());
+    jxl->JxlDecoderCloseInput(decoder.get());
     JxlBasicInfo info{};
     JxlPixelFormat format{1, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     std::vector<std::uint8_t> samples;
     for (;;) {
-        const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
+        const JxlDecoderStatus status = jxl->JxlDecoderProcessInput(decoder.get());
         if (status == JXL_DEC_ERROR)
             return fault(name, allowance.held + (1u << 20) >= allowance.limit ? "it needs more memory than its size allows"
                                                                               : "its data cannot be decoded");
         if (status == JXL_DEC_NEED_MORE_INPUT) return fault(name, "the file ends early");
         if (status == JXL_DEC_BASIC_INFO) {
-            if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) return fault(name, "its header cannot be read");
+            if (jxl->JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) return fault(name, "its header cannot be read");
             if (std::string error = check_declared_size(name, info.xsize, info.ysize, settings.limits); !error.empty())
                 return error;
             if (info.bits_per_sample > eight_bits)
@@ -86,11 +128,11 @@ std::string decode_jxl(Bytes bytes, const std::string& name, const ReadSettings&
             format.num_channels = info.num_color_channels >= 3 ? 3 : 1;
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             std::size_t size = 0;
-            if (JxlDecoderImageOutBufferSize(decoder.get(), &format, &size) != JXL_DEC_SUCCESS ||
+            if (jxl->JxlDecoderImageOutBufferSize(decoder.get(), &format, &size) != JXL_DEC_SUCCESS ||
                 size != static_cast<std::size_t>(info.xsize) * info.ysize * format.num_channels)
                 return fault(name, "its picture buffer has an unexpected size");
             samples.resize(size);
-            if (JxlDecoderSetImageOutBuffer(decoder.get(), &format, samples.data(), size) != JXL_DEC_SUCCESS)
+            if (jxl->JxlDecoderSetImageOutBuffer(decoder.get(), &format, samples.data(), size) != JXL_DEC_SUCCESS)
                 return fault(name, "its picture buffer is refused");
         } else if (status == JXL_DEC_FULL_IMAGE || status == JXL_DEC_SUCCESS) {
             break;

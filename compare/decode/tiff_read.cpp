@@ -16,9 +16,51 @@
 #include <memory>
 #include <vector>
 
+#include "shared_library.h"
+
 namespace {
 
 constexpr int eight_bits = 8;
+
+// The library's functions, loaded on first use.
+struct TiffFunctions {
+    ZOMI_LIBRARY_FUNCTION(TIFFOpenOptionsAlloc);
+    ZOMI_LIBRARY_FUNCTION(TIFFOpenOptionsFree);
+    ZOMI_LIBRARY_FUNCTION(TIFFOpenOptionsSetMaxSingleMemAlloc);
+    ZOMI_LIBRARY_FUNCTION(TIFFOpenOptionsSetErrorHandlerExtR);
+    ZOMI_LIBRARY_FUNCTION(TIFFOpenOptionsSetWarningHandlerExtR);
+    ZOMI_LIBRARY_FUNCTION(TIFFClientOpenExt);
+    ZOMI_LIBRARY_FUNCTION(TIFFClose);
+    ZOMI_LIBRARY_FUNCTION(TIFFGetField);
+    ZOMI_LIBRARY_FUNCTION(TIFFGetFieldDefaulted);
+    ZOMI_LIBRARY_FUNCTION(TIFFSetField);
+    ZOMI_LIBRARY_FUNCTION(TIFFRGBAImageOK);
+    ZOMI_LIBRARY_FUNCTION(TIFFReadRGBAImageOriented);
+};
+
+// The functions, or null with `error` saying why the library cannot be had.
+const TiffFunctions* tiff_functions(std::string& error) {
+    static SharedLibrary library(ZOMI_TIFF_SONAME);
+    static const TiffFunctions table = [] {
+        TiffFunctions t;
+        bool ok = true;
+        ZOMI_BIND_FUNCTION(library, t, TIFFOpenOptionsAlloc, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFOpenOptionsFree, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFOpenOptionsSetMaxSingleMemAlloc, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFOpenOptionsSetErrorHandlerExtR, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFOpenOptionsSetWarningHandlerExtR, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFClientOpenExt, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFClose, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFGetField, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFGetFieldDefaulted, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFSetField, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFRGBAImageOK, ok);
+        ZOMI_BIND_FUNCTION(library, t, TIFFReadRGBAImageOriented, ok);
+        return ok ? t : TiffFunctions{};
+    }();
+    error = library.error();
+    return table.TIFFClientOpenExt != nullptr ? &table : nullptr;
+}
 
 struct TiffSource {
     Bytes bytes;
@@ -64,10 +106,12 @@ int on_error(TIFF*, void* user_data, const char*, const char* format, va_list ar
 int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffClose {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+    const TiffFunctions* functions;
+    void operator()(TIFF* tiff) const { functions->TIFFClose(tiff); }
 };
 struct OptionsFree {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+    const TiffFunctions* functions;
+    void operator()(TIFFOpenOptions* options) const { functions->TIFFOpenOptionsFree(options); }
 };
 
 std::string fault(const std::string& name, const TiffSource& source, const char* otherwise) {
@@ -77,46 +121,52 @@ std::string fault(const std::string& name, const TiffSource& source, const char*
 }  // namespace
 
 std::string decode_tiff(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out) {
+    std::string unloaded;
+    const TiffFunctions* lib = tiff_functions(unloaded);
+    if (lib == nullptr)
+        return format_message(compare_msg::library_missing, name.c_str(), "TIFF", ZOMI_TIFF_SONAME, unloaded.c_str(),
+                              format_conversion(Format::tiff));
     TiffSource source;
     source.bytes = bytes;
-    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(lib->TIFFOpenOptionsAlloc(), OptionsFree{lib});
     if (!options) throw std::bad_alloc();
     // The RGBA raster is 4 bytes per pixel and allocated by us; the library's own buffers (a strip,
     // a tile, a tag's values) stay below the same share.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(4 * settings.limits.max_pixels + (1 << 20)));
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_error, &source);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_warning, &source);
+    lib->TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(4 * settings.limits.max_pixels + (1 << 20)));
+    lib->TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_error, &source);
+    lib->TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_warning, &source);
     // "m": never map (the bytes are ours already).
-    const std::unique_ptr<TIFF, TiffClose> tiff(TIFFClientOpenExt(name.c_str(), "rm", &source, read_proc, write_proc,
+    const std::unique_ptr<TIFF, TiffClose> tiff(lib->TIFFClientOpenExt(name.c_str(), "rm", &source, read_proc, write_proc,
                                                                   seek_proc, close_proc, size_proc, nullptr, nullptr,
-                                                                  options.get()));
+                                                                  options.get()),
+                                                TiffClose{lib});
     if (!tiff) return fault(name, source, "its header cannot be read");
     std::uint32_t width = 0, height = 0;
     std::uint16_t bits = 0, samples_per_pixel = 1, photometric = 0, extra = 0;
     std::uint16_t* extra_kinds = nullptr;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples_per_pixel);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extra, &extra_kinds);
-    TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    lib->TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    lib->TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    lib->TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    lib->TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples_per_pixel);
+    lib->TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extra, &extra_kinds);
+    lib->TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
     if (std::string error = check_declared_size(name, width, height, settings.limits); !error.empty()) return error;
     if (bits > eight_bits) return format_message(compare_msg::bit_depth, name.c_str(), static_cast<int>(bits));
     // Alpha is ignored, not applied: the extra samples are marked unspecified, so that the RGBA
     // interface takes the stored colour as it is instead of multiplying it by unassociated alpha.
     if (extra > 0) {
         const std::vector<std::uint16_t> unspecified(extra, EXTRASAMPLE_UNSPECIFIED);
-        TIFFSetField(tiff.get(), TIFFTAG_EXTRASAMPLES, extra, unspecified.data());
+        lib->TIFFSetField(tiff.get(), TIFFTAG_EXTRASAMPLES, extra, unspecified.data());
     }
     char reason[1024] = {};
-    if (TIFFRGBAImageOK(tiff.get(), reason) == 0) {
+    if (lib->TIFFRGBAImageOK(tiff.get(), reason) == 0) {
         for (char* c = reason; *c != '\0'; ++c)
             if (*c == '\n' || *c == '\r' || *c == '\t') *c = ' ';
         return format_message(compare_msg::format_layout, name.c_str(), "TIFF", reason);
     }
 
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
-    if (TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1) == 0)
+    if (lib->TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1) == 0)
         return fault(name, source, "its picture data cannot be decoded");
     const bool grey = samples_per_pixel - extra == 1 &&
                       (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);

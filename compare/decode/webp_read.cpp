@@ -10,9 +10,40 @@
 
 #include <vector>
 
+#include "shared_library.h"
+
+namespace {
+
+// The library's functions, loaded on first use.
+struct WebpFunctions {
+    ZOMI_LIBRARY_FUNCTION(WebPGetFeaturesInternal);
+    ZOMI_LIBRARY_FUNCTION(WebPDecodeRGBInto);
+};
+
+// The functions, or null with `error` saying why the library cannot be had.
+const WebpFunctions* webp_functions(std::string& error) {
+    static SharedLibrary library(ZOMI_WEBP_SONAME);
+    static const WebpFunctions table = [] {
+        WebpFunctions t;
+        bool ok = true;
+        ZOMI_BIND_FUNCTION(library, t, WebPGetFeaturesInternal, ok);
+        ZOMI_BIND_FUNCTION(library, t, WebPDecodeRGBInto, ok);
+        return ok ? t : WebpFunctions{};
+    }();
+    error = library.error();
+    return table.WebPDecodeRGBInto != nullptr ? &table : nullptr;
+}
+
+}  // namespace
+
 std::string decode_webp(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out) {
+    std::string unloaded;
+    const WebpFunctions* webp = webp_functions(unloaded);
+    if (webp == nullptr)
+        return format_message(compare_msg::library_missing, name.c_str(), "WebP", ZOMI_WEBP_SONAME, unloaded.c_str(),
+                              format_conversion(Format::webp));
     WebPBitstreamFeatures features;
-    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+    if (webp->WebPGetFeaturesInternal(bytes.data(), bytes.size(), &features, WEBP_DECODER_ABI_VERSION) != VP8_STATUS_OK)
         return format_message(compare_msg::format_invalid, name.c_str(), "WebP", "its header cannot be read");
     if (features.has_animation)
         return format_message(compare_msg::format_layout, name.c_str(), "WebP", "an animation; convert it with "
@@ -21,7 +52,7 @@ std::string decode_webp(Bytes bytes, const std::string& name, const ReadSettings
         return error;
     const std::size_t stride = static_cast<std::size_t>(features.width) * 3;
     std::vector<std::uint8_t> rgb(stride * static_cast<std::size_t>(features.height));
-    if (WebPDecodeRGBInto(bytes.data(), bytes.size(), rgb.data(), rgb.size(), static_cast<int>(stride)) == nullptr)
+    if (webp->WebPDecodeRGBInto(bytes.data(), bytes.size(), rgb.data(), rgb.size(), static_cast<int>(stride)) == nullptr)
         return format_message(compare_msg::format_invalid, name.c_str(), "WebP", "its picture data cannot be decoded");
     make_colour_frame(out, features.width, features.height, settings.chroma);
     put_pixels(out, 0, rgb.data(), 3, out.pixels.size());
