@@ -119,7 +119,10 @@ TEST_P(Formats, DecodedPlaneIsTheToolsRgbMadeGrey) {
     ReadSettings settings;
     settings.chroma = true;
     Decoded decoded;
-    ASSERT_EQ(decode_input(view, c.coded, settings, decoded), "") << c.label;
+    const std::string message = decode_input(view, c.coded, settings, decoded);
+    // A build configured without the format's library (ZOMI_WEBP=OFF, say) refuses it by design.
+    if (message.find("was built without") != std::string::npos) GTEST_SKIP() << message;
+    ASSERT_EQ(message, "") << c.label;
     ASSERT_EQ(decoded.width, width);
     ASSERT_EQ(decoded.height, height);
     ASSERT_EQ(decoded.frames.size(), 1u);
