@@ -15,7 +15,9 @@ long long square_side(long long size) {
 
 }  // namespace
 
-std::string decode_input(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out) {
+namespace {
+
+std::string decode_any(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out) {
     const long long size = static_cast<long long>(bytes.size());
     if (size == 0) return format_message(compare_msg::empty_file, name.c_str());
     const Format format = detect_format(bytes);
@@ -55,4 +57,17 @@ std::string decode_input(Bytes bytes, const std::string& name, const ReadSetting
         return format_message(compare_msg::raw_square, name.c_str(), size, static_cast<int>(side), static_cast<int>(side),
                               static_cast<int>(side), static_cast<int>(side));
     return format_message(compare_msg::raw_no_header, name.c_str(), size);
+}
+
+}  // namespace
+
+std::string decode_input(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out) {
+    // The declared size is within the budget, but the memory may still not be there: then the
+    // picture is refused like any other, with the documented message.
+    try {
+        return decode_any(bytes, name, settings, out);
+    } catch (const std::bad_alloc&) {
+        out = Decoded{};
+        return format_message(compare_msg::out_of_memory, name.c_str());
+    }
 }

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <new>
 #include <vector>
 
 #include "decoders.h"
@@ -67,12 +68,27 @@ int decode(Bytes bytes, const std::string& name, const ReadSettings& settings, s
     const int width = static_cast<int>(info.output_width);
     const int height = static_cast<int>(info.output_height);
     const int channels = info.output_components;
-    if (colour)
-        make_colour_frame(out, width, height, settings.chroma);
-    else
-        make_single_frame(out, width, height);
+    // Allocated outside libjpeg's calls, so that running out of memory is a refusal, not a throw
+    // past them.
+    const bool allocated = [&]() noexcept {
+        try {
+            if (colour)
+                make_colour_frame(out, width, height, settings.chroma);
+            else
+                make_single_frame(out, width, height);
+            samples.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(channels));
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }();
+    if (!allocated) {
+        jpeg_destroy_decompress(&info);
+        refusal = format_message(compare_msg::decode_memory, name.c_str(), static_cast<long long>(width),
+                                 static_cast<long long>(height));
+        return 2;
+    }
     out.jpeg_y = own_channels;
-    samples.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(channels));
     while (info.output_scanline < info.output_height) {
         const std::size_t at = static_cast<std::size_t>(info.output_scanline) * static_cast<std::size_t>(width);
         JSAMPROW row = samples.data();

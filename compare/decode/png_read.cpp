@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <new>
 #include <cstring>
 #include <vector>
 
@@ -90,18 +91,32 @@ int decode(PngSource& source, const std::string& name, const ReadSettings& setti
     const int channels = png_get_channels(png, info);
     const std::size_t row_samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
 
-    if (channels >= rgb_channels)
-        make_colour_frame(out, static_cast<int>(width), static_cast<int>(height), settings.chroma);
-    else
-        make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
+    // Allocated outside libpng's calls, so that running out of memory is a refusal, not a throw
+    // past them.
+    const bool allocated = [&]() noexcept {
+        try {
+            if (channels >= rgb_channels)
+                make_colour_frame(out, static_cast<int>(width), static_cast<int>(height), settings.chroma);
+            else
+                make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
+            samples.resize(passes > 1 ? row_samples * height : row_samples);
+            rows.resize(passes > 1 ? height : 0);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }();
+    if (!allocated) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        refusal = format_message(compare_msg::decode_memory, name.c_str(), static_cast<long long>(width),
+                                 static_cast<long long>(height));
+        return 2;
+    }
     if (passes > 1) {
-        samples.resize(row_samples * height);
-        rows.resize(height);
         for (png_uint_32 r = 0; r < height; ++r) rows[r] = samples.data() + r * row_samples;
         png_read_image(png, rows.data());
         put_pixels(out, 0, samples.data(), channels, static_cast<std::size_t>(width) * height);
     } else {
-        samples.resize(row_samples);
         for (png_uint_32 r = 0; r < height; ++r) {
             png_read_row(png, samples.data(), nullptr);
             put_pixels(out, static_cast<std::size_t>(r) * width, samples.data(), channels, width);

@@ -113,6 +113,27 @@ TEST_F(Memory, TinyHostileFilesAreRefusedWithinTheLimit) {
     EXPECT_EQ(png_interlaced(16383).size(), 57u);
 }
 
+#if !ZOMI_SANITIZED
+// Within the budget but beyond the memory there is: the documented refusal and status, not a
+// crash. (Under the sanitizers operator new ends the process instead of throwing.)
+TEST_F(Memory, ADeclaredSizeWithinTheBudgetButNotInMemoryIsRefused) {
+    // An interlaced RGB PNG of 8000 x 8000 black pixels, 190 kB: its grey, Cb and Cr planes (192
+    // MB) fit under the limit below, its interlaced samples (192 MB more) do not.
+    const ProgramResult made = shell(
+        "cd " + quote(dir.path()) + " && /usr/bin/python3 -c '\n"
+        "import struct, zlib\n"
+        "def chunk(t, d): return struct.pack(\">I\", len(d)) + t + d + struct.pack(\">I\", zlib.crc32(t + d))\n"
+        "rows = bytes(8000 * (1 + 3 * 8000))\n"
+        "png = b\"\\x89PNG\\r\\n\\x1a\\n\" + chunk(b\"IHDR\", struct.pack(\">IIBBBBB\", 8000, 8000, 8, 2, 0, 0, 1))\n"
+        "png += chunk(b\"IDAT\", zlib.compress(rows, 9)) + chunk(b\"IEND\", b\"\")\n"
+        "open(\"big.png\", \"wb\").write(png)\n'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ProgramResult r = shell("cd " + quote(dir.path()) + " && ulimit -v 320000 && " + quote(COMPARE_PATH) +
+                                  " --chroma big.png big.png 2>&1 || echo status $?");
+    EXPECT_EQ(r.out, "zomi-compare: big.png: not enough memory to decode its 8000 × 8000 pixels\nstatus 1\n");
+}
+#endif
+
 TEST_F(Memory, TheBudgetIsSharedByTheWorkers) {
     write_file(dir.file("a.pgm"), pgm_file(textured_grey(60, 60, 1), 60, 60));
     write_file(dir.file("b.pgm"), pgm_file(textured_grey(60, 60, 2), 60, 60));

@@ -59,6 +59,7 @@ TEST(CompareManualPage, DocumentsEveryMessageOfTheCommand) {
     const std::vector<std::string> messages = {
         compare_msg::unknown_option, compare_msg::missing_value, compare_msg::bad_size, compare_msg::bad_block, compare_msg::bad_jobs,
         compare_msg::bad_max_pixels, compare_msg::raw_needs_size, compare_msg::max_pixels_share, compare_msg::not_built, compare_msg::library_missing,
+        compare_msg::decode_memory, compare_msg::out_of_memory,
         compare_msg::png_cannot_hold, compare_msg::format_invalid, compare_msg::format_layout, compare_msg::out_of_range_gate,
         compare_msg::chroma_not_scored,
         compare_msg::bad_min_score, compare_msg::json_and_csv, compare_msg::no_operands, compare_msg::pairs_and_operands, compare_msg::try_help,
