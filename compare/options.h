@@ -10,7 +10,7 @@ enum class OutputForm { text, json, csv };
 
 struct Options {
     ReadSettings read;                  // --size, --raw, --chroma, --jpeg-y, and the decoders' limits
-    long long pixel_budget = default_pixel_budget;  // --max-pixels: over every worker together
+    long long pixel_budget = default_pixel_budget;  // --max-pixels: shared by the workers
     int block_size = 8;                 // --block-size
     OutputForm output = OutputForm::text;
     int jobs = 1;                       // --jobs (0 on the command line: one per processor)

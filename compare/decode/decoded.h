@@ -15,8 +15,8 @@ struct DecodeLimits {
     long long max_pixels = 1LL << 26;   // width x height
 };
 
-// The --max-pixels budget when none is given: the pixels of every picture decoded at once, over
-// all workers (8192 x 8192).
+// The --max-pixels budget when none is given (8192 x 8192): with J workers, each picture may
+// declare at most 1/J of it.
 inline constexpr long long default_pixel_budget = 1LL << 26;
 
 // Bytes a decoder may hold per declared pixel beyond its output planes (an interlaced PNG's whole
