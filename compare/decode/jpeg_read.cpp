@@ -20,6 +20,7 @@ namespace {
 
 constexpr int eight_bits = 8;
 constexpr int warning_level = -1;
+constexpr long long library_pools = 1LL << 20;  // bytes of tables and row buffers, beside the coefficients
 
 struct JpegFault {
     jpeg_error_mgr manager;
@@ -60,7 +61,10 @@ int decode(Bytes bytes, const std::string& name, const ReadSettings& settings, s
         jpeg_destroy_decompress(&info);
         return 2;
     }
-    info.mem->max_memory_to_use = static_cast<long>(working_bytes_per_pixel * info.image_width * info.image_height);
+    // A progressive JPEG holds every coefficient: 128 bytes per 8 x 8 block of each component,
+    // the blocks padded to whole MCUs (up to 4 blocks a side), plus the library's own pools.
+    const long long padded_blocks = (info.image_width / 8 + 4LL) * (info.image_height / 8 + 4LL);
+    info.mem->max_memory_to_use = static_cast<long>(info.num_components * 128LL * padded_blocks + library_pools);
     const bool colour = info.num_components > 1;
     const bool own_channels = colour && settings.jpeg_y && info.jpeg_color_space == JCS_YCbCr;
     info.out_color_space = !colour ? JCS_GRAYSCALE : own_channels ? JCS_YCbCr : JCS_RGB;

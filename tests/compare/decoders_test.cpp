@@ -135,6 +135,25 @@ TEST_F(Decoders, JpegIsItsRgbAsDjpegDecodesItMadeGrey) {
     EXPECT_EQ(as_string(decoded, 0), pgm_pixels(read_file(dir.file("colour-y.pgm"))));
 }
 
+// A progressive JPEG keeps all its coefficients, padded to whole MCUs: thin and small pictures
+// of every sampling need more than their pixel count suggests, and are read all the same.
+TEST_F(Decoders, ProgressiveJpegOfEveryShapeAndSampling) {
+    for (const char* shape : {"1x1", "1x600", "600x1", "64x64", "17x3"}) {
+        for (const char* sampling : {"-sample 1x1", "-sample 2x2", "-grayscale"}) {
+            SCOPED_TRACE(std::string(shape) + " " + sampling);
+            make("convert -size " + size + " -depth 8 rgb:colour.rgb -resize " + shape + "! t.ppm && cjpeg -progressive " +
+                 sampling + " t.ppm > t.jpg && djpeg -pnm t.jpg > t-decoded.pnm");
+            const std::string decoded = read_file(dir.file("t-decoded.pnm"));
+            const std::string expected = decoded[1] == '5' ? pgm_pixels(decoded) : expected_grey(pgm_pixels("P5" + decoded.substr(2)));
+            const std::string bytes = read_file(dir.file("t.jpg"));
+            Decoded out;
+            ASSERT_EQ(decode_input(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "t.jpg",
+                                   ReadSettings{}, out), "");
+            EXPECT_EQ(as_string(out, 0), expected);
+        }
+    }
+}
+
 TEST_F(Decoders, Y4mFramesAreTheirYPlanesInOrder) {
     const std::string frames = textured_grey(width, height, 1) + textured_grey(width, height, 2) +
                                textured_grey(width, height, 3);
