@@ -65,3 +65,8 @@ def score_files(
     jpeg_y: bool = False,
 ) -> Dict[str, Any]:
     """The pair's result as zomi-compare's --json output holds it."""
+
+def composite(
+    reference: npt.ArrayLike, coded: npt.ArrayLike, block_size: int = 8, scale: str = "fixed", overlay: bool = False
+) -> npt.NDArray[np.uint8]:
+    """The composite picture of the pair as zomi-compare --composite draws it, (height, width, 3) RGB."""

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "messages.h"
-#include "output/heatmap.h"
+#include "report/map_files.h"
 
 const InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& settings, std::string& error) {
     if (file_ == nullptr || path != path_) {
@@ -17,21 +17,15 @@ const InputFile* ReferenceCache::get(const std::string& path, const ReadSettings
 
 namespace {
 
-// Name of a heatmap: PREFIX, then ".pairN" when there are several pairs and ".frameN" for video
-// (both counted from 1), then ".factorK.png".
-std::string heatmap_path(const std::string& prefix, std::size_t index, std::size_t pair_count, bool sequence,
-                         std::size_t frame, int factor) {
-    std::string path = prefix;
-    if (pair_count > 1) path += ".pair" + std::to_string(index + 1);
-    if (sequence) path += ".frame" + std::to_string(frame + 1);
-    return path + ".factor" + std::to_string(factor) + ".png";
-}
-
-// Scores one pair of planes into `plane`; false when libzomi fails, with its status in `status`.
-bool score_plane(const std::uint8_t* reference, const std::uint8_t* coded, int width, int height,
-                 const zomi_options& settings, PlaneScore& plane, zomi_result& scored, zomi_status& status) {
+// Scores one pair of Cb or Cr planes into `plane` by the grey planes' pipeline, without maps;
+// false when libzomi fails, with its status in `status`.
+bool score_chroma_plane(const std::uint8_t* reference, const std::uint8_t* coded, int width, int height,
+                        int block_size, PlaneScore& plane, zomi_status& status) {
+    zomi_options settings = zomi_default_options();
+    settings.block_size = block_size;
     const zomi_picture reference_picture{reference, width, height, 0};
     const zomi_picture coded_picture{coded, width, height, 0};
+    zomi_result scored{};
     status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
     if (status != ZOMI_OK) return false;
     for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
@@ -90,48 +84,67 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     if (result.colour && !result.chroma)
         result.notes.push_back(format_message(compare_msg::chroma_not_scored, pair.coded.c_str(), pair.reference.c_str()));
 
+    // Frames with map files: every frame of a still picture or when all are asked for, scored
+    // once with their maps; otherwise a video's lowest-scoring frames, known only once every
+    // frame is scored, scored again with their maps (the maps of every frame are never held).
+    const bool maps_wanted = options.heatmaps || options.composites;
+    const bool every_frame_mapped =
+        maps_wanted && (!result.sequence || options.map_frames == 0 || options.map_frames >= ref.frames.size());
+    auto fail = [&](const std::string& error) {
+        result.error = error;
+        result.frames.clear();
+        return result;
+    };
+    auto mapped = [&](std::size_t f, FrameMaps& maps) -> std::string {
+        const zomi_status status = score_with_maps(ref.frames[f], coded.frames[f], ref.width, ref.height, options.block_size, maps);
+        if (status != ZOMI_OK)
+            return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(), zomi_status_message(status));
+        return write_map_files(options, {index, pair_count, result.sequence, f}, ref.frames[f], coded.frames[f], maps);
+    };
     zomi_options settings = zomi_default_options();
     settings.block_size = options.block_size;
-    const std::size_t plane = static_cast<std::size_t>(ref.width) * static_cast<std::size_t>(ref.height);
-    std::vector<std::vector<std::uint8_t>> maps;
-    if (options.heatmaps) {
-        maps.assign(ZOMI_FACTOR_COUNT, std::vector<std::uint8_t>(plane));
-        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) settings.map_pictures[k] = maps[k].data();
-    }
     for (std::size_t f = 0; f < ref.frames.size(); ++f) {
         zomi_result scored{};
-        zomi_status status = ZOMI_OK;
-        FrameScore frame;
-        bool scored_all = score_plane(ref.frames[f], coded.frames[f], ref.width, ref.height, settings, frame, scored, status);
-        if (scored_all && result.chroma) {
-            // The colour-difference planes by the same pipeline, without maps.
-            zomi_options chroma_settings = zomi_default_options();
-            chroma_settings.block_size = options.block_size;
-            std::vector<std::uint8_t> neutral_reference, neutral_coded;
-            for (int c = 0; c < 2 && scored_all; ++c) {
-                zomi_result chroma_scored{};
-                scored_all = score_plane(chroma_plane(ref, c, neutral_reference), chroma_plane(coded, c, neutral_coded),
-                                         ref.width, ref.height, chroma_settings, frame.chroma[c], chroma_scored, status);
-            }
+        if (every_frame_mapped) {
+            FrameMaps maps;
+            const std::string error = mapped(f, maps);
+            if (!error.empty()) return fail(error);
+            scored = maps.result;
+        } else {
+            const zomi_picture reference_picture{ref.frames[f], ref.width, ref.height, 0};
+            const zomi_picture coded_picture{coded.frames[f], coded.width, coded.height, 0};
+            const zomi_status status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
+            if (status != ZOMI_OK)
+                return fail(format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                           zomi_status_message(status)));
         }
-        if (!scored_all) {
-            result.error = format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
-                                          zomi_status_message(status));
-            result.frames.clear();
-            return result;
+        FrameScore frame;
+        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+            frame.factors[k] = scored.factors[k];
+            frame.weighted[k] = scored.weighted[k];
+        }
+        frame.score = scored.score;
+        frame.out_of_range = scored.out_of_range;
+        if (result.chroma) {
+            std::vector<std::uint8_t> neutral_reference, neutral_coded;
+            for (int c = 0; c < 2; ++c) {
+                zomi_status status = ZOMI_OK;
+                if (!score_chroma_plane(chroma_plane(ref, c, neutral_reference), chroma_plane(coded, c, neutral_coded),
+                                        ref.width, ref.height, options.block_size, frame.chroma[c], status))
+                    return fail(format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                               zomi_status_message(status)));
+            }
         }
         result.frames.push_back(frame);
-        for (int k = 0; k < ZOMI_FACTOR_COUNT && options.heatmaps; ++k) {
-            const std::string path =
-                heatmap_path(options.heatmap_prefix, index, pair_count, result.sequence, f, k + 1);
-            const HeatmapRange range{k + 1, scored.map_minimum[k], scored.map_maximum[k]};
-            const std::string error = write_heatmap(path, maps[k].data(), ref.width, ref.height, range);
-            if (!error.empty()) {
-                result.error = error;
-                result.frames.clear();
-                return result;
-            }
-        }
+    }
+    if (!maps_wanted || every_frame_mapped) return result;
+
+    std::vector<double> scores;
+    for (const FrameScore& frame : result.frames) scores.push_back(frame.score);
+    for (const std::size_t f : lowest_frames(scores, options.map_frames)) {
+        FrameMaps maps;
+        const std::string error = mapped(f, maps);
+        if (!error.empty()) return fail(error);
     }
     return result;
 }
