@@ -171,6 +171,25 @@ TEST_F(Output, VideoIsScoredFrameByFrameWithTheMeanAndTheMinimum) {
     EXPECT_EQ(compare({"ref.y4m", "frame0.pgm"}).err, "zomi-compare: ref.y4m has 3 frames but frame0.pgm has 1\n");
 }
 
+// A video's mean flags the mean's own weighted factors outside their range, not the union of
+// its frames' flags: a perfect frame and coded7 (factors 3 and 5 out) average to factor 3 inside
+// (2.87 / 2 < 1.5) and factor 5 outside (7.34 / 2 > 3.5).
+TEST_F(Output, AVideosMeanFlagsItsOwnWeightedFactors) {
+    const std::string coded7 = pgm_pixels(read_file(path("coded7.pgm")));
+    write_file(path("ref.y4m"), y4m_file(reference + reference, side, side, true));
+    write_file(path("coded.y4m"), y4m_file(reference + coded7, side, side, true));
+    const ProgramResult r = compare({"--json", "ref.y4m", "coded.y4m"});
+    ASSERT_EQ(r.status, all_scored) << r.err;
+    EXPECT_EQ(python("import json, sys\n"
+                     "r = json.load(sys.stdin)['results'][0]\n"
+                     "m = r['mean']\n"
+                     "ranges = [0.1, 0.1, 1.5, 3.5, 3.5]\n"
+                     "assert m['out_of_range'] == [k + 1 for k in range(5) if abs(m['weighted'][k]) > ranges[k]], m\n"
+                     "print([f['out_of_range'] for f in r['frames']], m['out_of_range'])\n",
+                     r.out),
+              "[[], [3, 5]] [5]\n");
+}
+
 TEST_F(Output, MinScoreGatesTheExitStatus) {
     // coded1's weighted factors are all inside their design ranges, coded7's factors 3 and 5 are not.
     const ProgramResult csv = compare({"--csv", "ref.pgm", "coded1.pgm", "coded7.pgm"});
