@@ -190,6 +190,23 @@ TEST_F(Output, AVideosMeanFlagsItsOwnWeightedFactors) {
               "[[], [3, 5]] [5]\n");
 }
 
+// --jpeg-y, a coded-domain view, is named in every output form; the grey rule is the default.
+TEST_F(Output, AJpegsOwnYChannelIsNamedInEveryOutput) {
+    write_file(path("colour.ppm"), ppm_file(textured_rgb(side, side, 5), side, side));
+    ASSERT_EQ(shell("cd " + quote(dir.path()) + " && cjpeg -quality 50 colour.ppm > colour.jpg").status, 0);
+    const ProgramResult text = compare({"--jpeg-y", "colour.ppm", "colour.jpg"});
+    EXPECT_NE(text.out.find("block size 8, grey from the JPEG Y channel\n"), std::string::npos) << text.out;
+    EXPECT_NE(compare({"--jpeg-y", "--json", "colour.ppm", "colour.jpg"}).out.find("\"grey\": \"JPEG Y channel\""),
+              std::string::npos);
+    const ProgramResult csv = compare({"--jpeg-y", "--csv", "colour.ppm", "colour.jpg"});
+    EXPECT_EQ(python("import csv, sys\nprint([r['grey'] for r in csv.DictReader(sys.stdin)])\n", csv.out),
+              "['JPEG Y channel']\n");
+    // Without it, nothing says so, and the numbers are the grey rule's.
+    const ProgramResult plain = compare({"colour.ppm", "colour.jpg"});
+    EXPECT_EQ(plain.out.find("JPEG Y"), std::string::npos);
+    EXPECT_NE(plain.out.substr(plain.out.find("ZOMI")), text.out.substr(text.out.find("ZOMI")));
+}
+
 TEST_F(Output, MinScoreGatesTheExitStatus) {
     // coded1's weighted factors are all inside their design ranges, coded7's factors 3 and 5 are not.
     const ProgramResult csv = compare({"--csv", "ref.pgm", "coded1.pgm", "coded7.pgm"});
