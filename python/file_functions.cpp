@@ -13,8 +13,10 @@
 
 #include "batch/pair_result.h"
 #include "decode/grey_rule.h"
+#ifdef ZOMI_PYTHON_DECODERS
 #include "decode/input_file.h"
 #include "../compare/messages.h"  // zomi-compare's messages (python/messages.h is the module's)
+#endif
 #include "zomi.h"
 
 namespace py = pybind11;
@@ -43,6 +45,7 @@ and minimum); a colour pair has colour and chroma_scored, and with `chroma` the 
 holding cb and cr. The numbers are the command's to the last bit. Raises ValueError with the
 command's message when a file cannot be read or the pictures differ in size.)";
 
+#ifdef ZOMI_PYTHON_DECODERS
 // zomi-compare's reading settings from the keyword arguments.
 ReadSettings read_settings(const py::object& size, bool raw, bool jpeg_y, bool chroma) {
     ReadSettings settings;
@@ -102,6 +105,8 @@ py::array_t<std::uint8_t> read_frames(const std::string& path, const py::object&
     return frames_array(file.decoded(), 0, file.decoded().frames.size(), true);
 }
 
+#endif
+
 py::array_t<std::uint8_t> to_grey(const py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>& rgb) {
     if (rgb.ndim() != 3 || rgb.shape(2) != 3)
         throw py::value_error(
@@ -114,6 +119,7 @@ py::array_t<std::uint8_t> to_grey(const py::array_t<std::uint8_t, py::array::c_s
     return grey;
 }
 
+#ifdef ZOMI_PYTHON_DECODERS
 py::list numbers(const double* values) {
     py::list list;
     for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) list.append(values[k]);
@@ -244,6 +250,20 @@ py::dict score_files(const std::string& reference_path, const std::string& coded
     out["minimum"] = minimum;
     return out;
 }
+
+#else
+// Without zomi-compare's decoders in the build, the functions that read files say so.
+[[noreturn]] void no_decoders(const char* function) {
+    throw std::runtime_error(std::string("zomi.") + function +
+                             " needs zomi-compare's decoders, which this build lacks (libpng and libjpeg were not found)");
+}
+
+py::array_t<std::uint8_t> read_picture(const std::string&, const py::object&, bool, bool) { no_decoders("read_picture"); }
+py::array_t<std::uint8_t> read_frames(const std::string&, const py::object&, bool, bool) { no_decoders("read_frames"); }
+py::dict score_files(const std::string&, const std::string&, int, const py::object&, bool, bool, bool) {
+    no_decoders("score_files");
+}
+#endif
 
 }  // namespace
 
