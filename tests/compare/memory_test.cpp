@@ -144,6 +144,13 @@ TEST_F(Memory, TheBudgetIsSharedByTheWorkers) {
     EXPECT_NE(shared.out.find("a.pgm declares 60 × 60 pixels; at most 16383 per side and 2000 in all are read"),
               std::string::npos) << shared.out;
     EXPECT_EQ(shared.out.find("ZOMI ="), std::string::npos) << shared.out;
+    // --jobs 0 is one worker per processor this process may run on (its affinity mask), so that
+    // pinned to one processor it is one worker, with the whole budget.
+    if (shell("command -v taskset").status != 0) GTEST_SKIP() << "taskset is not installed";
+    const ProgramResult pinned = shell("cd " + quote(dir.path()) + " && taskset -c 0 " + quote(COMPARE_PATH) +
+                                       " --max-pixels 4000 -j 0 --pairs pairs.txt 2>&1");
+    EXPECT_EQ(pinned.status, 0) << pinned.out;
+    EXPECT_NE(pinned.out.find("ZOMI ="), std::string::npos) << pinned.out;
 }
 
 }  // namespace
