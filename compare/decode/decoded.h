@@ -19,8 +19,8 @@ struct DecodeLimits {
 // declare at most 1/J of it.
 inline constexpr long long default_pixel_budget = 1LL << 26;
 
-// Bytes a decoder may hold per declared pixel beyond its output planes (an interlaced PNG's whole
-// RGBA picture, libjpeg's coefficient buffers), used to cap the libraries' own allocations.
+// Bytes per pixel of a picture's share of the budget that a library may hold beyond the output
+// planes (libjxl's working memory is capped at this, beside a fixed allowance).
 inline constexpr long long working_bytes_per_pixel = 8;
 
 // What the reader is told beyond the bytes themselves.
