@@ -79,7 +79,10 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
         const char* name;
         const char* default_text;
     };
-    const Option options[] = {{"--size", "default: no raw input"}, {"--block", "default 8"},
+    const Option options[] = {{"--size", "default: no raw input"}, {"--block-size", "default 8"},
+                              {"--raw", "default"},                 {"--chroma", "default"},
+                              {"--jpeg-y", "default"},              {"--max-pixels", "default 67108864"},
+                              {"--allow-out-of-range", "default"},
                               {"--jobs", "default 1"},             {"--heatmap", "default: no files"},
                               {"--min-score", "default: no gate"}, {"--json", ""},
                               {"--csv", ""},                        {"--pairs", ""},
@@ -91,8 +94,17 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
     for (const Option& o : options) {
         SCOPED_TRACE(o.name);
         // The option's own entry: its name on an indented line, then its text.
-        const std::regex entry("\\n +[^\\n]*" + std::string(o.name) + "[^\\n]*\\n +[^\\n]*" + o.default_text);
+        // (A short name such as --raw shares its line with the text.)
+        const std::regex entry("\\n +[^\\n]*" + std::string(o.name) + "[^\\n]*(\\n +[^\\n]*)?" + o.default_text);
         EXPECT_TRUE(std::regex_search(page, entry));
+    }
+}
+
+// The manual pages carry the one version of the project and its library.
+TEST(CompareManualPage, ManualPagesCarryTheProjectVersion) {
+    for (const char* page : {"zomi.1", "zomi-compare.1"}) {
+        const std::string text = read_file(std::string(MANUAL_DIR) + "/" + page);
+        EXPECT_NE(text.substr(0, text.find('\n')).find("\"zomi " ZOMI_VERSION_TEXT "\""), std::string::npos) << page;
     }
 }
 
