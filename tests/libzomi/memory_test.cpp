@@ -58,7 +58,7 @@ TEST(Memory, AnyIntPassedFromCHasASentence) {
     const ProgramResult run = run_program(SCORE_PROBE_PATH, {"--messages"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "-1: unknown status\n0: success\n5: the frequency transform failed\n6: unknown status\n"
+              "-1: unknown status\n0: success\n5: the frequency transform failed\n8: unknown status\n"
               "99: unknown status\n");
 }
 
