@@ -131,8 +131,9 @@ void transform_tile(const KernelState<T>& s, const FactorRecord& factors, FftScr
     reorder(t);
 }
 
-// Gives workers 1 .. count - 1 work arrays of the call's limits and a staging area of `bytes`;
-// false when one of them cannot have them (the tiles then run on the calling thread alone).
+// Gives workers 1 .. count - 1 work arrays of the call's limits and a staging area of `bytes`
+// (any worker may take any tile); false when one of them cannot have them (the tiles then run
+// on the calling thread alone).
 template <class T>
 bool prepare_workers(const KernelState<T>& s, Pos count, std::size_t bytes) {
     for (int worker = 1; worker < count; ++worker) {
@@ -192,7 +193,7 @@ KernelFailure tiled_transform(KernelState<T>& s) {
         }
     } tiles{s, factors, width, block_columns, tiles_per_block, static_cast<Pos>(tile), s.scratch};
     if (s.workers != nullptr && s.workers->count() > 1 && tile_count > 1 &&
-        prepare_workers(s, std::min<Pos>(tile_count, s.workers->count()), bytes)) {
+        prepare_workers(s, s.workers->count(), bytes)) {
         s.workers->run(
             tile_count, [](void* context, long index, int worker) { static_cast<Tiles*>(context)->run(index, worker); },
             &tiles);

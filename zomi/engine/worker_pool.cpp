@@ -89,7 +89,7 @@ void WorkerPool::release_scratch() {
 }
 
 void WorkerPool::run(long items, void (*item)(void* context, long index, int worker), void* context) {
-    if (crew_ == nullptr || items <= 1) {
+    if (crew_ == nullptr || items <= 1 || !spread_) {
         for (long index = 0; index < items; ++index) {
             if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return;
             item(context, index, 0);

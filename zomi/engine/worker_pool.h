@@ -20,6 +20,10 @@ public:
 
     int count() const override { return count_; }
     FftScratch& scratch(int worker) override { return *scratches_[static_cast<std::size_t>(worker)]; }
+    // Whether run() spreads items over the workers (on by default); off, the calling thread
+    // runs them all, for stages too small to be worth waking the others.
+    void spread(bool on) { spread_ = on; }
+
     // Runs every item not skipped by a stop request, then returns.
     void run(long items, void (*item)(void* context, long index, int worker), void* context) override;
 
@@ -37,6 +41,7 @@ public:
 
 private:
     int count_;
+    bool spread_ = true;
     const std::atomic<bool>* stop_;
     std::vector<std::unique_ptr<FftScratch>> scratches_;
     Crew* crew_;   // the threads; null for a pool of 1

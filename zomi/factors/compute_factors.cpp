@@ -46,6 +46,9 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
     const int height = request.height;
     std::array<double, factor_count> factors{};
     engine.check_stop();
+    // Below this many pixels a stage takes less than waking the workers does.
+    constexpr long smallest_spread_pixels = 1L << 13;
+    engine.pool().spread(static_cast<long>(width) * height >= smallest_spread_pixels);
     SizeWork& work = engine.size_work(width, height, request.maps);
     // Without maps the factors see no map plane (one kept from an earlier call stays aside).
     struct MapAside {
