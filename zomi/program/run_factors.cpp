@@ -16,9 +16,10 @@ namespace {
 
 constexpr int factor_count = 5;
 
-// The program's one engine: one thread, as the program runs straight through.
+// The program's one engine: one thread, as the program runs straight through, its planes from
+// the store of the pictures and map pictures, so that they reuse one another's blocks.
 Engine& program_engine() {
-    static Engine engine(1);
+    static Engine engine(1, false, &default_plane_store());
     return engine;
 }
 
