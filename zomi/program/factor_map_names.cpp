@@ -1,3 +1,4 @@
+// The factor-map file names of a run, checked against the inputs before any map is written.
 #include "program/factor_map_names.h"
 
 #include <string>
