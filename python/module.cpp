@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "composite.h"
 #include "messages.h"
 #include "picture_argument.h"
 #include "result.h"
@@ -293,4 +294,5 @@ PYBIND11_MODULE(zomi, module) {
         .def("__enter__", [](py::object self) { return self; })
         .def("__exit__", [](PyEngine& engine, const py::args&) { engine.close(); });
     zomi_python::note_main_thread();
+    zomi_python::register_composite(module);
 }
