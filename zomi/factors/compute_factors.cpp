@@ -114,7 +114,7 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
         parts.edges = work.edges;
     }
     clear_plane(engine, target, width, height);
-    factors[4] = edge_error_factor(parts.pixels, work.error, parts.edges, target, width, height);
+    factors[4] = edge_error_factor(engine, parts.pixels, work.error, parts.edges, target, width, height);
     report(5, map);
     if (!engine.keeps()) engine.release_size_work();
     return factors;
