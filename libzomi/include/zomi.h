@@ -12,7 +12,8 @@
  * (calls made on it from several threads at once take turns), so give each thread its own
  * engine or use zomi_score() for parallel calls. Every result is the same to the last bit
  * whatever the thread count. A process that forks may go on using zomi_score() in the child;
- * an engine created before the fork starts its threads again in the child on its first call.
+ * an engine created before the fork starts its threads again in the child on its first call,
+ * unless a call was running on it at the fork (the child must then leave it alone).
  *
  * What a caller may rely on across versions with the same ZOMI_VERSION_MAJOR (one soname):
  * zomi_picture, zomi_options and zomi_result keep their layout and never grow; the structs that
