@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "file_functions.h"
 #include "composite.h"
 #include "messages.h"
 #include "picture_argument.h"
@@ -294,5 +295,6 @@ PYBIND11_MODULE(zomi, module) {
         .def("__enter__", [](py::object self) { return self; })
         .def("__exit__", [](PyEngine& engine, const py::args&) { engine.close(); });
     zomi_python::note_main_thread();
+    zomi_python::add_file_functions(module);
     zomi_python::register_composite(module);
 }
