@@ -97,21 +97,9 @@ TEST_F(InstalledLibzomi, TheLibrariesExportTheInterfaceAlone) {
     EXPECT_NE(dynamic_section(library.string()).find("Library soname: [" + library_soname + "]"), std::string::npos);
 
     const std::string interface =
-        "zomi_default_options
-zomi_engine_create
-zomi_engine_interrupt
-zomi_engine_release
-zomi_engine_score
-"
-        "zomi_engine_score_coded
-zomi_engine_set_reference
-zomi_engine_threads
-zomi_out_of_range
-zomi_score
-"
-        "zomi_status_message
-zomi_version
-";
+        "zomi_default_options\nzomi_engine_create\nzomi_engine_interrupt\nzomi_engine_release\nzomi_engine_score\n"
+        "zomi_engine_score_coded\nzomi_engine_set_reference\nzomi_engine_threads\nzomi_out_of_range\nzomi_score\n"
+        "zomi_status_message\nzomi_version\n";
     const ProgramResult shared_symbols =
         run_shell("nm -D --defined-only " + shell_quote(library.string()) + " | awk '{print $3}' | sort");
     EXPECT_EQ(shared_symbols.out, interface) << shared_symbols.err;
