@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 namespace files {
-inline namespace ZOMI_FILES_COPY {
 namespace {
 
 constexpr const char temporary_lead[] = ".zomi-";  // temporary names are hidden entries
@@ -113,7 +112,6 @@ std::uint64_t random_bits() {
 
 // The start of every temporary name of process `process`: ".zomi-PID-".
 std::string process_lead(pid_t process) {
-    // snprintf rather than std::to_string, whose template code libzomi.a's copy would share.
     char number[24];
     std::snprintf(number, sizeof number, "%ld-", static_cast<long>(process));
     return temporary_lead + std::string(number);
@@ -365,5 +363,4 @@ void OutputSet::discard() {
     outputs_.clear();
 }
 
-}  // namespace ZOMI_FILES_COPY
 }  // namespace files

@@ -11,16 +11,7 @@
 #include <sys/types.h>
 #include <vector>
 
-// Each copy of the module in one program has its own inline namespace, so that a copy made local
-// inside the pre-linked libzomi.a never shares a symbol (or a template's instance) with the
-// program's own copy. Every template the module instantiates therefore has a type of this
-// namespace among its arguments.
-#ifndef ZOMI_FILES_COPY
-#define ZOMI_FILES_COPY program_copy
-#endif
-
 namespace files {
-inline namespace ZOMI_FILES_COPY {
 
 // What kept an output from its name.
 enum class OutputFault {
@@ -50,8 +41,7 @@ public:
     bool empty() const { return inputs_.empty(); }
 
 private:
-    // A file's identity. A type of this namespace, so that the map's template code is this copy's
-    // own (see ZOMI_FILES_COPY).
+    // A file's identity.
     struct FileId {
         dev_t device;
         ino_t inode;
@@ -122,5 +112,4 @@ void remove_all_temporaries();
 // ended without removing its own (killed by SIGKILL). Temporary names begin ".zomi-PID-".
 void remove_temporaries_of(pid_t process, const std::string& folder);
 
-}  // namespace ZOMI_FILES_COPY
 }  // namespace files
