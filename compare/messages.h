@@ -22,6 +22,7 @@ inline constexpr const char unknown_option[] = "unknown option %s";
 inline constexpr const char missing_value[] = "%s needs a value";
 inline constexpr const char bad_size[] = "--size takes WIDTHxHEIGHT, each side 1 to %d, not %s";
 inline constexpr const char bad_block[] = "--block takes a whole number from 1 to %d, not %s";
+inline constexpr const char bad_threads[] = "--threads takes a whole number from 0 to %d, not %s";
 inline constexpr const char bad_jobs[] = "--jobs takes a whole number from 0 to %d, not %s";
 inline constexpr const char bad_min_score[] = "--min-score takes a number, not %s";
 inline constexpr const char json_and_csv[] = "--json and --csv cannot be given together";
@@ -33,6 +34,9 @@ inline constexpr const char cant_open[] = "cannot open %s: %s";
 inline constexpr const char cant_read[] = "cannot read %s: %s";
 inline constexpr const char is_directory[] = "%s is a directory";
 inline constexpr const char not_regular[] = "%s is not a regular file";
+inline constexpr const char standard_input[] = "standard input";
+inline constexpr const char input_too_long[] = "%s holds more than %lld bytes, more than any picture within the size limit";
+inline constexpr const char stream_read_once[] = "%s is a stream and was read already; a video from a stream is scored once";
 inline constexpr const char empty_file[] = "%s is empty";
 inline constexpr const char raw_square[] = "%s is %lld bytes = %d × %d: give --size %dx%d";
 inline constexpr const char raw_no_header[] = "%s is %lld bytes and has no picture header: give its size with --size WxH";
@@ -57,14 +61,17 @@ inline constexpr const char y4m_colour[] = "%s has the colour space C%s; 8-bit m
 inline constexpr const char y4m_frame_header[] = "%s: frame %lld does not start with a FRAME header";
 inline constexpr const char y4m_short_frame[] = "%s: frame %lld is cut short (%lld of %lld bytes)";
 inline constexpr const char y4m_no_frames[] = "%s holds no frames";
+inline constexpr const char y4m_range[] = "%s has the colour range XCOLORRANGE=%s; FULL and LIMITED are read";
 // Y4M header faults, the second part of y4m_header.
 inline constexpr const char y4m_no_end[] = "no end of line";
 inline constexpr const char y4m_bad_width[] = "no valid width (W)";
 inline constexpr const char y4m_bad_height[] = "no valid height (H)";
 inline constexpr const char y4m_bad_field[] = "a malformed field";
+inline constexpr const char y4m_crlf[] = "its line ends in CR LF; Y4M lines end in LF alone";
 // Pairs.
 inline constexpr const char size_mismatch[] = "%s is %d × %d but %s is %d × %d; pictures are never resized";
 inline constexpr const char frame_mismatch[] = "%s has %lld frames but %s has %lld";
+inline constexpr const char frames_ended[] = "%s ended after %lld frames but %s goes on";
 inline constexpr const char score_failed[] = "%s against %s: %s";
 inline constexpr const char below_minimum[] = "%s scores %.8f, below --min-score %g";
 inline constexpr const char out_of_range[] = "%s: the weighted factor%d (%f) is outside its design range";
@@ -80,5 +87,7 @@ inline constexpr const char fork_failed[] = "cannot start a worker process: %s";
 inline constexpr const char worker_lost[] = "the worker process scoring this pair ended unexpectedly";
 inline constexpr const char write_failed[] = "error writing standard output: %s";
 inline constexpr const char version[] = "zomi-compare %s (libzomi %s)";
+inline constexpr const char thread_failed[] = "cannot start a scoring thread: %s";
+inline constexpr const char frame_progress[] = "%s: %lld frames scored, %lld s elapsed";
 inline constexpr const char progress[] = "%lld/%lld pairs, %lld s elapsed, about %lld s left";
 }  // namespace compare_msg

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +24,11 @@ const char help_text[] =
     "      --csv             write the results as CSV with a header row\n"
     "  -p, --pairs LIST      score the pairs listed in LIST, one per line: REFERENCE, a tab\n"
     "                        (or spaces), CODED; '-' reads the list from standard input\n"
-    "  -j, --jobs N          score with N worker processes (default 1; 0: one per processor)\n"
+    "  -j, --jobs N          score with N worker processes (default 1; 0: one per processor\n"
+    "                        this process may use)\n"
+    "  -t, --threads N       score N frames of a video at once, or split one picture's work\n"
+    "                        N ways, in each process (default 0: the processors this process\n"
+    "                        may use, shared among the --jobs workers)\n"
     "      --heatmap PREFIX  write each factor map as a colour PNG named PREFIX.factorK.png\n"
     "      --min-score X     exit with status 3 when any score is below X\n"
     "  -h, --help            show this help and exit\n"
@@ -35,6 +40,8 @@ const char help_text[] =
 namespace {
 
 constexpr int largest_jobs = 1024;
+constexpr int largest_threads = 1024;
+
 
 // A whole decimal number in [low, high] making up all of `text`.
 bool parse_int(const char* text, int low, int high, int& value) {
@@ -55,6 +62,17 @@ bool parse_size(const char* text, int largest, int& width, int& height) {
 }
 
 }  // namespace
+
+int usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return count;
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
 
 Action parse_command_line(int argc, char** argv, Options& options, std::string& error) {
     bool operands_only = false;
@@ -97,7 +115,7 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
             continue;
         }
         const bool takes_value = is("--size", "-s") || is("--block", "-b") || is("--pairs", "-p") ||
-                                 is("--jobs", "-j") || is("--heatmap", nullptr) || is("--min-score", nullptr);
+                                 is("--jobs", "-j") || is("--threads", "-t") || is("--heatmap", nullptr) || is("--min-score", nullptr);
         if (!takes_value) {
             error = format_message(compare_msg::unknown_option, name.c_str());
             return Action::usage_error;
@@ -122,6 +140,11 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         } else if (is("--jobs", "-j")) {
             if (!parse_int(text, 0, largest_jobs, options.jobs)) {
                 error = format_message(compare_msg::bad_jobs, largest_jobs, text);
+                return Action::usage_error;
+            }
+        } else if (is("--threads", "-t")) {
+            if (!parse_int(text, 0, largest_threads, options.threads)) {
+                error = format_message(compare_msg::bad_threads, largest_threads, text);
                 return Action::usage_error;
             }
         } else if (is("--pairs", "-p")) {
@@ -152,9 +175,8 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         error = format_message(compare_msg::no_operands);
         return Action::usage_error;
     }
-    if (options.jobs == 0) {
-        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        options.jobs = processors > 0 ? static_cast<int>(processors < largest_jobs ? processors : largest_jobs) : 1;
-    }
+    const int processors = usable_processors();
+    if (options.jobs == 0) options.jobs = processors < largest_jobs ? processors : largest_jobs;
+
     return Action::run;
 }

@@ -24,7 +24,17 @@ constexpr std::uint64_t no_pair = ~std::uint64_t{0};
 
 void score_in_process(const std::vector<PicturePair>& pairs, const Options& options, const ResultSink& sink) {
     ReferenceCache cache;
-    for (std::size_t i = 0; i < pairs.size(); ++i) sink(score_pair(pairs[i], i, pairs.size(), options, cache));
+    for (std::size_t i = 0; i < pairs.size(); ++i) sink(score_pair(pairs[i], i, pairs.size(), options, cache, true));
+}
+
+// The options with --threads resolved: by default the usable processors shared among the workers.
+Options with_threads(const Options& given, std::size_t workers) {
+    Options options = given;
+    if (options.threads == 0) {
+        const std::size_t share = static_cast<std::size_t>(usable_processors()) / (workers > 0 ? workers : 1);
+        options.threads = share > 1 ? static_cast<int>(share) : 1;
+    }
+    return options;
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -69,8 +79,9 @@ void emit_ready(std::vector<std::optional<PairResult>>& results, std::size_t& ne
 
 }  // namespace
 
-void run_batch(const std::vector<PicturePair>& pairs, const Options& options, const ResultSink& sink) {
-    const std::size_t worker_count = std::min<std::size_t>(static_cast<std::size_t>(options.jobs), pairs.size());
+void run_batch(const std::vector<PicturePair>& pairs, const Options& given, const ResultSink& sink) {
+    const std::size_t worker_count = std::min<std::size_t>(static_cast<std::size_t>(given.jobs), pairs.size());
+    const Options options = with_threads(given, worker_count);
     if (worker_count <= 1) {
         score_in_process(pairs, options, sink);
         return;

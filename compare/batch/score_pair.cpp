@@ -1,16 +1,29 @@
+// Scoring one pair: inputs opened, matched, and scored frame by frame on a pool of threads.
 #include "score_pair.h"
 
+#include <cstring>
 #include <vector>
 
+#include "frame_pool.h"
 #include "messages.h"
 #include "output/heatmap.h"
+#include "progress.h"
 
-const InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& settings, std::string& error) {
+InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& settings, std::string& error) {
+    const bool same = file_ != nullptr && path == path_;
+    if (same && file_->is_video() && used_) {
+        if (file_->is_stream()) {
+            error = format_message(compare_msg::stream_read_once, file_->name().c_str());
+            return nullptr;
+        }
+        file_.reset();
+    }
     if (file_ == nullptr || path != path_) {
         file_ = std::make_unique<InputFile>();
         path_ = path;
         error_ = file_->load(path, settings);
     }
+    used_ = error_.empty() && file_->is_video();
     error = error_;
     return error_.empty() ? file_.get() : nullptr;
 }
@@ -27,77 +40,144 @@ std::string heatmap_path(const std::string& prefix, std::size_t index, std::size
     return path + ".factor" + std::to_string(factor) + ".png";
 }
 
+// One side of a pair, frame after frame.
+class Frames {
+public:
+    explicit Frames(InputFile& file) : file_(file) {}
+    // The frame count: known for still pictures and video files, -1 for a video stream (checked
+    // as it is read). A video file's frames are all checked here, before any is scored.
+    std::string count(long long& frames) {
+        if (!file_.is_video()) {
+            frames = static_cast<long long>(file_.decoded().frames.size());
+            return {};
+        }
+        frames = -1;
+        if (file_.is_stream()) return {};
+        return file_.video().check_all_frames(frames);
+    }
+    // Frame `index` into `luma`; false at the end or on a fault (then `error` is set).
+    bool next(std::size_t index, std::vector<std::uint8_t>& luma, std::string& error) {
+        if (file_.is_video()) return file_.video().next(luma, error);
+        const Decoded& decoded = file_.decoded();
+        if (index >= decoded.frames.size()) return false;
+        const std::size_t plane = static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height);
+        luma.assign(decoded.frames[index], decoded.frames[index] + plane);
+        return true;
+    }
+
+private:
+    InputFile& file_;
+};
+
+// The scoring state of one thread: its settings and map buffers.
+struct Scorer {
+    zomi_options settings = zomi_default_options();
+    std::vector<std::vector<std::uint8_t>> maps;
+};
+
+const char* side_range(InputFile& file) {
+    return file.is_video() ? range_name(file.video().layout().limited_range) : "";
+}
+
 }  // namespace
 
 PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pair_count, const Options& options,
-                      ReferenceCache& cache) {
+                      ReferenceCache& cache, bool show_frames) {
     PairResult result;
     result.reference = pair.reference;
     result.coded = pair.coded;
     result.block_size = options.block_size;
 
-    const InputFile* reference = cache.get(pair.reference, options.read, result.error);
+    InputFile* reference = cache.get(pair.reference, options.read, result.error);
     if (reference == nullptr) return result;
     InputFile coded_file;
     result.error = coded_file.load(pair.coded, options.read);
     if (!result.error.empty()) return result;
-    const Decoded& ref = reference->decoded();
-    const Decoded& coded = coded_file.decoded();
-    if (ref.width != coded.width || ref.height != coded.height) {
-        result.error = format_message(compare_msg::size_mismatch, pair.reference.c_str(), ref.width, ref.height,
-                                      pair.coded.c_str(), coded.width, coded.height);
+    InputFile& coded = coded_file;
+    if (reference->width() != coded.width() || reference->height() != coded.height()) {
+        result.error = format_message(compare_msg::size_mismatch, reference->name().c_str(), reference->width(),
+                                      reference->height(), coded.name().c_str(), coded.width(), coded.height());
         return result;
     }
-    if (ref.frames.size() != coded.frames.size()) {
-        result.error = format_message(compare_msg::frame_mismatch, pair.reference.c_str(),
-                                      static_cast<long long>(ref.frames.size()), pair.coded.c_str(),
-                                      static_cast<long long>(coded.frames.size()));
+    Frames reference_frames(*reference), coded_frames(coded);
+    long long reference_count = -1, coded_count = -1;
+    result.error = reference_frames.count(reference_count);
+    if (result.error.empty()) result.error = coded_frames.count(coded_count);
+    if (!result.error.empty()) return result;
+    if (reference_count >= 0 && coded_count >= 0 && reference_count != coded_count) {
+        result.error = format_message(compare_msg::frame_mismatch, reference->name().c_str(), reference_count,
+                                      coded.name().c_str(), coded_count);
         return result;
     }
-    result.notes = ref.notes;
-    result.notes.insert(result.notes.end(), coded.notes.begin(), coded.notes.end());
-    result.width = ref.width;
-    result.height = ref.height;
-    result.sequence = ref.sequence || coded.sequence;
+    result.notes = reference->notes();
+    result.notes.insert(result.notes.end(), coded.notes().begin(), coded.notes().end());
+    result.width = reference->width();
+    result.height = reference->height();
+    result.sequence = reference->is_video() || coded.is_video() || reference->decoded().sequence ||
+                      coded.decoded().sequence;
+    result.reference_range = side_range(*reference);
+    result.coded_range = side_range(coded);
 
-    zomi_options settings = zomi_default_options();
-    settings.block_size = options.block_size;
-    const std::size_t plane = static_cast<std::size_t>(ref.width) * static_cast<std::size_t>(ref.height);
-    std::vector<std::vector<std::uint8_t>> maps;
-    if (options.heatmaps) {
-        maps.assign(ZOMI_FACTOR_COUNT, std::vector<std::uint8_t>(plane));
-        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) settings.map_pictures[k] = maps[k].data();
+    const int width = result.width, height = result.height;
+    const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const int threads = options.threads > 1 ? options.threads : 1;
+    std::vector<Scorer> scorers(static_cast<std::size_t>(threads));
+    for (Scorer& scorer : scorers) {
+        scorer.settings.block_size = options.block_size;
+        if (!options.heatmaps) continue;
+        scorer.maps.assign(ZOMI_FACTOR_COUNT, std::vector<std::uint8_t>(plane));
+        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) scorer.settings.map_pictures[k] = scorer.maps[k].data();
     }
-    for (std::size_t f = 0; f < ref.frames.size(); ++f) {
-        const zomi_picture reference_picture{ref.frames[f], ref.width, ref.height, 0};
-        const zomi_picture coded_picture{coded.frames[f], coded.width, coded.height, 0};
+    const bool sequence = result.sequence;
+    auto score_frame = [&](int worker, const FrameTask& task, FrameScore& frame) -> std::string {
+        Scorer& scorer = scorers[static_cast<std::size_t>(worker)];
+        const zomi_picture reference_picture{task.reference.data(), width, height, 0};
+        const zomi_picture coded_picture{task.coded.data(), width, height, 0};
         zomi_result scored{};
-        const zomi_status status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
-        if (status != ZOMI_OK) {
-            result.error = format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
-                                          zomi_status_message(status));
-            result.frames.clear();
-            return result;
-        }
-        FrameScore frame;
+        const zomi_status status = zomi_score(&reference_picture, &coded_picture, &scorer.settings, &scored);
+        if (status != ZOMI_OK)
+            return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                  zomi_status_message(status));
         for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
             frame.factors[k] = scored.factors[k];
             frame.weighted[k] = scored.weighted[k];
         }
         frame.score = scored.score;
         frame.out_of_range = scored.out_of_range;
-        result.frames.push_back(frame);
         for (int k = 0; k < ZOMI_FACTOR_COUNT && options.heatmaps; ++k) {
-            const std::string path =
-                heatmap_path(options.heatmap_prefix, index, pair_count, result.sequence, f, k + 1);
+            const std::string path = heatmap_path(options.heatmap_prefix, index, pair_count, sequence, task.index, k + 1);
             const HeatmapRange range{k + 1, scored.map_minimum[k], scored.map_maximum[k]};
-            const std::string error = write_heatmap(path, maps[k].data(), ref.width, ref.height, range);
-            if (!error.empty()) {
-                result.error = error;
-                result.frames.clear();
-                return result;
-            }
+            std::string error = write_heatmap(path, scorer.maps[k].data(), width, height, range);
+            if (!error.empty()) return error;
         }
+        return {};
+    };
+    FrameProgress progress(pair.coded, show_frames && sequence);
+    FramePool pool(threads, score_frame, [&](std::size_t scored) { progress.frame_done(scored); });
+
+    std::string error;
+    for (std::size_t f = 0;; ++f) {
+        FrameTask task = pool.spare();
+        task.index = f;
+        const bool have_reference = reference_frames.next(f, task.reference, error);
+        if (!error.empty()) break;
+        const bool have_coded = coded_frames.next(f, task.coded, error);
+        if (!error.empty()) break;
+        if (have_reference != have_coded) {
+            // A stream ended before the other side: the counts differ.
+            const InputFile& ended = have_reference ? coded : *reference;
+            const InputFile& longer = have_reference ? *reference : coded;
+            error = format_message(compare_msg::frames_ended, ended.name().c_str(), static_cast<long long>(f),
+                                   longer.name().c_str());
+            break;
+        }
+        if (!have_reference) break;
+        if (!pool.submit(std::move(task))) break;
     }
+    const std::string scoring_error = pool.finish(result.frames);
+    progress.clear();
+    // A fault in an earlier frame comes first; a reading fault comes after every frame read.
+    result.error = !scoring_error.empty() ? scoring_error : error;
+    if (!result.error.empty()) result.frames.clear();
     return result;
 }

@@ -11,6 +11,12 @@ constexpr char factor_line[] = "factor%d: %14.10f, weighted: %11.8f\n";
 constexpr char score_line[] = "ZOMI = %11.8f\n";
 
 // A number that reads back as the same double; JSON has no NaN or infinity, so those are null.
+// A side's luma range in words: a Y4M side's own, "full" for every other format's grey.
+std::string range_words(const std::string& range) {
+    if (range.empty()) return "full";
+    return range == "limited" ? "limited (expanded to full)" : range;
+}
+
 std::string exact_number(double value) {
     if (!std::isfinite(value)) return "null";
     char text[32];
@@ -28,10 +34,12 @@ public:
                      result.width, result.height, result.block_size);
         if (!result.sequence) {
             std::fputc('\n', out_);
+            print_range(result);
             print_factors(result.frames[0]);
             return;
         }
         std::fprintf(out_, ", %zu frames\n", result.frames.size());
+        print_range(result);
         for (std::size_t f = 0; f < result.frames.size(); ++f) {
             std::fprintf(out_, "frame %zu: ", f + 1);
             std::fprintf(out_, score_line, result.frames[f].score);
@@ -44,6 +52,12 @@ public:
     }
 
 private:
+    // Y4M inputs: the luma range of each side, on the line after the pair's.
+    void print_range(const PairResult& result) {
+        if (result.reference_range.empty() && result.coded_range.empty()) return;
+        std::fprintf(out_, "luma range: reference %s, coded %s\n", range_words(result.reference_range).c_str(),
+                     range_words(result.coded_range).c_str());
+    }
     void print_factors(const FrameScore& frame) {
         for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) std::fprintf(out_, factor_line, k + 1, frame.factors[k], frame.weighted[k]);
         std::fprintf(out_, score_line, frame.score);
@@ -115,6 +129,10 @@ public:
         text += "      \"width\": " + std::to_string(result.width) + ",\n";
         text += "      \"height\": " + std::to_string(result.height) + ",\n";
         text += "      \"block_size\": " + std::to_string(result.block_size) + ",\n";
+        if (!result.reference_range.empty() || !result.coded_range.empty())
+            text += "      \"luma_range\": {\"reference\": \"" + (result.reference_range.empty() ? "full" : result.reference_range) +
+                    "\", \"coded\": \"" + (result.coded_range.empty() ? "full" : result.coded_range) +
+                    "\", \"scored\": \"full\"},\n";
         if (!result.sequence) {
             text += json_frame_members(result.frames[0], "      ") + "\n    }";
             std::fputs(text.c_str(), out_);

@@ -1,0 +1,4 @@
+# The shared input module: the kind of a file checked before any blocking open, files read not
+# mapped, streams read in order. Used by zomi-compare's decoders.
+add_library(zomi_input_file STATIC ${CMAKE_CURRENT_LIST_DIR}/input_file.cpp)
+target_include_directories(zomi_input_file PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
