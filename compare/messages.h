@@ -27,6 +27,7 @@ inline constexpr const char bad_jobs[] = "--jobs takes a whole number from 0 to 
 inline constexpr const char bad_min_score[] = "--min-score takes a number, not %s";
 inline constexpr const char json_and_csv[] = "--json and --csv cannot be given together";
 inline constexpr const char no_operands[] = "give a reference and at least one coded picture, or --pairs LIST";
+inline constexpr const char stdin_twice[] = "'-' (standard input) can be given once";
 inline constexpr const char pairs_and_operands[] = "--pairs LIST takes no picture operands";
 inline constexpr const char try_help[] = "try 'zomi-compare --help' for more information";
 // Reading files.

@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -173,6 +174,10 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
     }
     if (options.pair_list.empty() && options.operands.size() < 2) {
         error = format_message(compare_msg::no_operands);
+        return Action::usage_error;
+    }
+    if (std::count(options.operands.begin(), options.operands.end(), "-") > 1) {
+        error = format_message(compare_msg::stdin_twice);
         return Action::usage_error;
     }
     const int processors = usable_processors();
