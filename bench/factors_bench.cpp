@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "factors/compute_factors.h"
+#include "program/run_factors.h"
 #include "factors/distortion_factors.h"
 #include "factors/edge_map.h"
 #include "factors/fourth_root.h"
 #include "factors/luminance.h"
 #include "factors/weighting_filters.h"
 #include "planes/plane.h"
-#include "planes/raw_image.h"
-#include "settings.h"
+#include "program/raw_image.h"
+#include "program/settings.h"
 
 namespace {
 

@@ -9,9 +9,3 @@ double weighted_score(const double factors[5], double weighted[5]);
 
 // True when weighted factor k (1..5) lies beyond its design range.
 bool out_of_design_range(int k, double weighted);
-
-// Forms the score from f1..f5 (factors[0] is f1), warning for each weighted factor out of its range.
-double assemble_score(const double factors[5]);
-
-// Prints the score line "ZOMI = %11.8f\n" to standard output; a line that cannot be written is fatal.
-void print_score(double score);

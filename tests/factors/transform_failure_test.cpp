@@ -1,10 +1,11 @@
 // The weighting filters' use of the transform, against a stand-in that records its calls and can
-// fail on a chosen one. This program is linked with the stand-in instead of the real FFT.
+// fail on a chosen one. This program is linked with the stand-in instead of the real front end.
 #include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/engine.h"
 #include "factors/weighting_filters.h"
 #include "fft.h"
 #include "plane_fixture.h"
@@ -19,12 +20,12 @@ struct TransformCall {
 };
 
 std::vector<TransformCall> transform_calls;
-int release_count = 0;
 int failing_call = 0;   // 1-based number of the call that fails; 0: none fails
 
 }  // namespace
 
-int fftn(int dim_count, const int lengths[], double[], double[], int sign, double scaling) {
+int fftn_with(FftScratch&, FftWorkers*, int dim_count, const int lengths[], double[], double[], int sign,
+              double scaling) {
     transform_calls.push_back({dim_count, std::vector<int>(lengths, lengths + dim_count), sign, scaling});
     if (static_cast<int>(transform_calls.size()) == failing_call) {
         std::fputs("Error: stand-in transform failed\n", stderr);
@@ -32,8 +33,6 @@ int fftn(int dim_count, const int lengths[], double[], double[], int sign, doubl
     }
     return 0;
 }
-
-void fftrelease() { ++release_count; }
 
 namespace {
 
@@ -43,7 +42,6 @@ const Filter filters[] = {apply_lowpass_weighting, apply_bandpass_weighting};
 // Forgets the recorded calls; no call fails.
 void reset_stand_in() {
     transform_calls.clear();
-    release_count = 0;
     failing_call = 0;
 }
 
@@ -52,7 +50,7 @@ protected:
     void SetUp() override { reset_stand_in(); }
 };
 
-TEST_F(TransformUseTest, ForwardThenBackScaledByThePixelCountThenRelease) {
+TEST_F(TransformUseTest, ForwardThenBackScaledByThePixelCount) {
     for (Filter filter : filters) {
         reset_stand_in();
         OwnedPlane plane(12, 7, 8);
@@ -65,18 +63,26 @@ TEST_F(TransformUseTest, ForwardThenBackScaledByThePixelCountThenRelease) {
         EXPECT_EQ(transform_calls[1].lengths, (std::vector<int>{12, 7}));
         EXPECT_EQ(transform_calls[1].sign, -1);
         EXPECT_EQ(transform_calls[1].scaling, 84.0);
-        EXPECT_EQ(release_count, 1);
     }
 }
 
-TEST_F(TransformUseTest, EitherFailingTransformIsFatalAfterItsOwnLine) {
+TEST_F(TransformUseTest, EitherFailingTransformEndsTheFilterWithATransformFailure) {
     for (Filter filter : filters) {
         for (int call : {1, 2}) {
+            reset_stand_in();
             failing_call = call;
             OwnedPlane plane(4, 4, 8);
-            EXPECT_EXIT(filter(plane.get(), 4, 4, 4.0), testing::ExitedWithCode(255),
-                        "^Error: stand-in transform failed\nError: forward FFT failed\\.\n$")
-                << "failing call " << call;
+            testing::internal::CaptureStderr();
+            bool transform_failed = false;
+            try {
+                filter(plane.get(), 4, 4, 4.0);
+            } catch (const EngineFailure& failure) {
+                transform_failed = failure.error == EngineError::transform_failed;
+            }
+            // The filter adds no line of its own: the caller reports the failure.
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: stand-in transform failed\n") << call;
+            EXPECT_TRUE(transform_failed) << "failing call " << call;
+            EXPECT_EQ(transform_calls.size(), static_cast<std::size_t>(call)) << "nothing runs after the failure";
         }
     }
 }

@@ -80,7 +80,10 @@ TEST_F(InstalledLibzomi, TheLibrariesExportTheInterfaceAlone) {
     EXPECT_EQ(fs::canonical(tree->path("lib/" + library_soname)), fs::canonical(library));
     EXPECT_NE(dynamic_section(library.string()).find("Library soname: [" + library_soname + "]"), std::string::npos);
 
-    const std::string interface = "zomi_default_options\nzomi_score\nzomi_status_message\nzomi_version\n";
+    const std::string interface =
+        "zomi_default_options\nzomi_engine_create\nzomi_engine_interrupt\nzomi_engine_release\nzomi_engine_score\n"
+        "zomi_engine_score_coded\nzomi_engine_set_reference\nzomi_engine_threads\nzomi_score\nzomi_status_message\n"
+        "zomi_version\n";
     const ProgramResult shared_symbols =
         run_shell("nm -D --defined-only " + shell_quote(library.string()) + " | awk '{print $3}' | sort");
     EXPECT_EQ(shared_symbols.out, interface) << shared_symbols.err;
