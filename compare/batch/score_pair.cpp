@@ -1,6 +1,7 @@
 // Scoring one pair: inputs opened, matched, and scored frame by frame on a pool of threads.
 #include "score_pair.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -22,8 +23,10 @@ InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& sett
         file_ = std::make_unique<InputFile>();
         path_ = path;
         error_ = file_->load(path, settings);
+        ++loads_;
     }
     used_ = error_.empty() && file_->is_video();
+    key_ = error_.empty() && !file_->is_video() ? loads_ : 0;
     error = error_;
     return error_.empty() ? file_.get() : nullptr;
 }
@@ -69,9 +72,9 @@ private:
     InputFile& file_;
 };
 
-// The scoring state of one thread: its settings and map buffers.
+// The scoring state of one frame thread: its settings and map buffers.
 struct Scorer {
-    zomi_options settings = zomi_default_options();
+    zomi_engine_options settings = zomi_engine_default_options();
     std::vector<std::vector<std::uint8_t>> maps;
 };
 
@@ -120,8 +123,21 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
 
     const int width = result.width, height = result.height;
     const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // The threads: frames of a video at once (as many as it has, when that is known), each
+    // frame's own work split over the threads left over; a still picture's work split over all.
     const int threads = options.threads > 1 ? options.threads : 1;
-    std::vector<Scorer> scorers(static_cast<std::size_t>(threads));
+    const long long known_frames = reference_count >= 0 ? reference_count : coded_count;
+    int frame_threads = threads;
+    if (known_frames >= 0 && known_frames < frame_threads) frame_threads = static_cast<int>(std::max(1LL, known_frames));
+    const int threads_per_frame = threads / frame_threads;
+    if (!cache.engines().prepare(frame_threads, threads_per_frame)) {
+        result.error = format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                      zomi_status_message(ZOMI_NO_MEMORY));
+        return result;
+    }
+    // One still reference against many coded pictures: its reference-only work is done once.
+    const std::uint64_t reference_key = frame_threads == 1 && !reference->is_video() ? cache.reference_key() : 0;
+    std::vector<Scorer> scorers(static_cast<std::size_t>(frame_threads));
     for (Scorer& scorer : scorers) {
         scorer.settings.block_size = options.block_size;
         if (!options.heatmaps) continue;
@@ -133,17 +149,13 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         Scorer& scorer = scorers[static_cast<std::size_t>(worker)];
         const zomi_picture reference_picture{task.reference.data(), width, height, 0};
         const zomi_picture coded_picture{task.coded.data(), width, height, 0};
-        zomi_result scored{};
-        const zomi_status status = zomi_score(&reference_picture, &coded_picture, &scorer.settings, &scored);
+        zomi_engine_result scored = zomi_engine_default_result();
+        const zomi_status status = cache.engines().score(worker, reference_picture, coded_picture, scorer.settings,
+                                                         reference_key, scored);
         if (status != ZOMI_OK)
             return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
                                   zomi_status_message(status));
-        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-            frame.factors[k] = scored.factors[k];
-            frame.weighted[k] = scored.weighted[k];
-        }
-        frame.score = scored.score;
-        frame.out_of_range = scored.out_of_range;
+        frame = frame_score(scored);
         for (int k = 0; k < ZOMI_FACTOR_COUNT && options.heatmaps; ++k) {
             const std::string path = heatmap_path(options.heatmap_prefix, index, pair_count, sequence, task.index, k + 1);
             const HeatmapRange range{k + 1, scored.map_minimum[k], scored.map_maximum[k]};
@@ -153,7 +165,7 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         return {};
     };
     FrameProgress progress(pair.coded, show_frames && sequence);
-    FramePool pool(threads, score_frame, [&](std::size_t scored) { progress.frame_done(scored); });
+    FramePool pool(frame_threads, score_frame, [&](std::size_t scored) { progress.frame_done(scored); });
 
     std::string error;
     for (std::size_t f = 0;; ++f) {
