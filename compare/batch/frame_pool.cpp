@@ -4,13 +4,17 @@
 #include <system_error>
 #include <utility>
 
+#include "messages.h"
+
 FramePool::FramePool(int threads, Work work, Done done) : work_(std::move(work)), done_(std::move(done)) {
     capacity_ = threads > 1 ? static_cast<std::size_t>(threads) : 0;
     for (int t = 0; t < threads && threads > 1; ++t) {
         try {
             threads_.emplace_back([this, t] { run(t); });
-        } catch (const std::system_error&) {
-            break;  // fewer threads; with none, frames are scored in the caller's thread
+        } catch (const std::system_error& error) {
+            // Fewer threads; with none, frames are scored in the caller's thread.
+            print_note(format_message(compare_msg::thread_failed, error.what()));
+            break;
         }
     }
 }

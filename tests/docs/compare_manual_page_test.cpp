@@ -68,6 +68,9 @@ TEST(CompareManualPage, DocumentsEveryMessageOfTheCommand) {
         compare_msg::frame_mismatch, compare_msg::score_failed, compare_msg::below_minimum, compare_msg::out_of_range, compare_msg::frame_name,
         compare_msg::alpha_ignored, compare_msg::list_line, compare_msg::list_empty, compare_msg::map_write, compare_msg::fork_failed,
         compare_msg::worker_lost, compare_msg::write_failed, compare_msg::version, compare_msg::progress,
+        compare_msg::bad_threads, compare_msg::stdin_twice, compare_msg::input_too_long, compare_msg::stream_read_once,
+        compare_msg::y4m_range, compare_msg::y4m_crlf, compare_msg::frames_ended, compare_msg::thread_failed,
+        compare_msg::frame_progress,
     };
     for (const std::string& message : messages) {
         EXPECT_TRUE(std::regex_search(page, std::regex(format_pattern(message))))
@@ -83,6 +86,7 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
     };
     const Option options[] = {{"--size", "default: no raw input"}, {"--block", "default 8"},
                               {"--jobs", "default 1"},             {"--heatmap", "default: no files"},
+                              {"--threads", "default 0"},
                               {"--min-score", "default: no gate"}, {"--json", ""},
                               {"--csv", ""},                        {"--pairs", ""},
                               {"--help", ""},                       {"--version", ""}};
@@ -101,7 +105,7 @@ TEST(CompareManualPage, ShowsTheExitStatusesAndTheJsonSchema) {
         EXPECT_TRUE(std::regex_search(page, std::regex(status))) << status;
     EXPECT_NE(page.find("\"schema\": \"zomi-compare\", \"version\": 1"), std::string::npos);
     for (const char* member : {"reference", "coded", "width", "height", "block_size", "factors", "weighted", "score",
-                               "out_of_range", "frame_count", "frames", "mean", "minimum", "error"})
+                               "out_of_range", "frame_count", "frames", "mean", "minimum", "error", "luma_range"})
         EXPECT_NE(page.find(member), std::string::npos) << member;
 }
 
