@@ -241,6 +241,47 @@ TEST_F(Video, LimitedRangeLumaIsExpandedAndTheRangeIsStated) {
               "zomi-compare: odd.y4m has the colour range XCOLORRANGE=WIDE; FULL and LIMITED are read\n");
 }
 
+// ffmpeg's grey PNG export of a Y4M frame holding every sample value: the frame scores 5.797
+// against it whatever its range, ffmpeg's expansion being the standard one computed here.
+TEST_F(Video, AY4mFrameAgainstFfmpegsGreyExportScoresAsIdentical) {
+    std::string ramp(side * side, '\0');
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<char>(i % 256);
+    for (const Range range : {Range::untagged, Range::limited, Range::full}) {
+        write_file(path("ramp.y4m"), y4m_layout({ramp}, side, side, range));
+        const ProgramResult exported =
+            sh("rm -f ramp.png && ffmpeg -v error -i ramp.y4m -pix_fmt gray ramp.png && "
+               "ffmpeg -v error -i ramp.png -f image2pipe -vcodec pgm -");
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(pgm_pixels(exported.out), range == Range::full ? ramp : expanded(ramp));
+        const ProgramResult r = compare({"ramp.png", "ramp.y4m"});
+        EXPECT_NE(r.out.find("frame 1: ZOMI =  5.79700000\n"), std::string::npos) << r.out;
+    }
+}
+
+// A still picture's work split over several threads, and one still reference held against
+// several coded pictures: the numbers of one thread and of separate runs, to the last bit.
+TEST_F(Video, AStillPictureOnAnyThreadCountAndAHeldReferenceGiveTheSameNumbers) {
+    constexpr int still_side = 96;
+    const std::string reference = textured_grey(still_side, still_side, 5);
+    write_file(path("a.pgm"), pgm_file(reference, still_side, still_side));
+    std::vector<std::string> singles;
+    const char* const coded[] = {"b0.pgm", "b1.pgm", "b2.pgm"};
+    for (int c = 0; c < 3; ++c) {
+        write_file(path(coded[c]), pgm_file(with_noise(reference, 3 + 9 * c, 60 + c), still_side, still_side));
+        const ProgramResult one = compare({"--csv", "-t", "1", "a.pgm", coded[c]});
+        ASSERT_EQ(one.status, all_scored) << one.err;
+        singles.push_back(numbers_of_rows(one.out).at(0));
+    }
+    for (const char* threads : {"1", "2", "3", "7", "15"}) {
+        const ProgramResult held = compare({"--csv", "-t", threads, "a.pgm", "b0.pgm", "b1.pgm", "b2.pgm"});
+        ASSERT_EQ(held.status, all_scored) << held.err;
+        EXPECT_EQ(numbers_of_rows(held.out), singles) << "--threads " << threads;
+    }
+    // Several worker processes, each holding the reference.
+    const ProgramResult jobs = compare({"--csv", "-j", "2", "a.pgm", "b0.pgm", "b1.pgm", "b2.pgm"});
+    EXPECT_EQ(numbers_of_rows(jobs.out), singles);
+}
+
 TEST_F(Video, AY4mHeaderEndingInCrLfIsNamedSo) {
     const std::string layout = y4m_layout({reference_frames[0]}, side, side, Range::untagged);
     const std::size_t line_end = layout.find('\n');
