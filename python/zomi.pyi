@@ -1,6 +1,6 @@
 """The zomi objective quality score of a coded 8-bit grey picture against its reference."""
 
-from typing import Any, Dict, Tuple
+from typing import Any, Dict, Optional, Tuple
 
 import numpy as np
 import numpy.typing as npt
@@ -40,3 +40,34 @@ def maps(
     npt.NDArray[np.float64],
 ]:
     """The five factor maps of the pair, factor 1 first, each of the pictures' shape."""
+
+def score_maps(
+    reference: npt.ArrayLike, coded: npt.ArrayLike, block_size: int = 8
+) -> Tuple[Result, Tuple[npt.NDArray[np.float64], ...]]:
+    """score() and maps() from one call: (Result, the five maps)."""
+
+class Engine:
+    """A scorer that runs each call on `threads` threads (0: the processors this process may
+    use) and keeps the size's planes and tables, and a reference set with set_reference(),
+    between calls; the numbers of the module's functions, to the last bit."""
+
+    def __init__(self, threads: int = 0) -> None: ...
+    @property
+    def threads(self) -> int:
+        """The number of threads each call runs on."""
+    def score(self, reference: Optional[npt.ArrayLike], coded: npt.ArrayLike, block_size: int = 8) -> Result:
+        """As zomi.score(); reference=None scores against the reference set with set_reference()."""
+    def maps(
+        self, reference: Optional[npt.ArrayLike], coded: npt.ArrayLike, block_size: int = 8
+    ) -> Tuple[npt.NDArray[np.float64], ...]:
+        """As zomi.maps(); reference=None as in score()."""
+    def score_maps(
+        self, reference: Optional[npt.ArrayLike], coded: npt.ArrayLike, block_size: int = 8
+    ) -> Tuple[Result, Tuple[npt.NDArray[np.float64], ...]]:
+        """As zomi.score_maps(); reference=None as in score()."""
+    def set_reference(self, reference: npt.ArrayLike) -> None:
+        """Keeps a copy of the reference and what depends on it alone."""
+    def close(self) -> None:
+        """Frees everything the engine holds; later calls raise RuntimeError."""
+    def __enter__(self) -> "Engine": ...
+    def __exit__(self, *args: Any) -> None: ...

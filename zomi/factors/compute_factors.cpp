@@ -35,8 +35,9 @@ struct ReferenceParts {
 void compute_reference_work(Engine& engine, ReferenceWork& reference) {
     reference.edges = alloc_plane(engine.store(), reference.width, reference.height, 8);
     fill_edge_map(engine, reference.pixels, reference.edges, reference.width, reference.height);
-    reference.energy = ::reference_energy(reference.pixels, reference.width, reference.height);
-    reference.luminance_energy = luminance_reference_energy(reference.pixels, reference.width, reference.height);
+    const ReferenceEnergies energies = reference_energies(reference.pixels, reference.width, reference.height);
+    reference.energy = energies.pixels;
+    reference.luminance_energy = energies.luminances;
     engine.check_stop();
 }
 
@@ -67,8 +68,8 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
         if (held.width != width || held.height != height) throw std::invalid_argument("size of the held reference");
         parts = {held.pixels, held.edges, held.energy, held.luminance_energy};
     } else {
-        parts = {reference, nullptr, reference_energy(reference, width, height),
-                 luminance_reference_energy(reference, width, height)};
+        const ReferenceEnergies energies = reference_energies(reference, width, height);
+        parts = {reference, nullptr, energies.pixels, energies.luminances};
     }
     auto report = [&](int number, Plane number_map) {
         if (observer != nullptr) observer->factor(number, factors[number - 1], number_map);

@@ -20,6 +20,13 @@ double weighted_error_factor(Engine& engine, SizeWork& work, Plane reference, Pl
 // Factor 2's energy of the reference: the sum of its squared luminances in pixel order.
 double luminance_reference_energy(Plane reference, int width, int height);
 
+// Both energies of the reference from one pass: the values of the two functions above.
+struct ReferenceEnergies {
+    double pixels;       // reference_energy()
+    double luminances;   // luminance_reference_energy()
+};
+ReferenceEnergies reference_energies(Plane reference, int width, int height);
+
 // Factor 2 on the engine, as factor 1; `energy` is luminance_reference_energy() of R.
 double luminance_error_factor(Engine& engine, SizeWork& work, Plane reference, Plane coded, double energy);
 

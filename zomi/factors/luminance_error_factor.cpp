@@ -56,6 +56,22 @@ double luminance_reference_energy(Plane reference, int width, int height) {
     return energy;
 }
 
+ReferenceEnergies reference_energies(Plane reference, int width, int height) {
+    // Two independent sums in one pass, each in pixel order: the bits of the two separate passes.
+    const std::array<double, pixel_values> luminance_of = luminance_table();
+    ReferenceEnergies energies{0.0, 0.0};
+    for (int r = 0; r < height; ++r) {
+        const unsigned char* ref = byte_row(reference, r);
+        for (int c = 0; c < width; ++c) {
+            const double ref_value = ref[c];
+            const double a = luminance_of[ref[c]];
+            energies.pixels = energies.pixels + ref_value * ref_value;
+            energies.luminances = energies.luminances + a * a;
+        }
+    }
+    return energies;
+}
+
 double luminance_error_factor(Engine& engine, SizeWork& work, Plane reference, Plane coded, double energy) {
     const int width = work.width;
     const int height = work.height;
