@@ -614,6 +614,32 @@ def section_dask(ctx):
     return goals, details
 
 
+def section_video(ctx):
+    """A 1080p Y4M pair of 60 frames: zomi-compare against ffmpeg's ssim filter; flat memory."""
+    out = os.path.join(ctx.folder, "video.json")
+    subprocess.run([ctx.args.python, os.path.join(HERE, "video_speed.py"), ctx.build, "--runs",
+                    str(ctx.args.large_runs), "--json", out], env=python_env(ctx), check=True, capture_output=True)
+    with open(out) as f:
+        data = json.load(f)
+    ours, theirs = data["times"]["zomi-compare"], data["times"]["ffmpeg ssim"]
+    r = ratios(ours, theirs)
+    long_peak, short_peak = (median(data["peak_kib"][k]) for k in ("120 frames", "30 frames"))
+    goals = [goal("1080p Y4M pair of 60 frames: zomi-compare at most 5 × ffmpeg's ssim filter",
+                  "%s: %s s against %s s (load %s, then %s)" % (
+                      spread(r, digits=2), spread(ours, digits=2), spread(theirs, digits=3),
+                      data["load_before"], data["load_after"]),
+                  verdict(median(r) <= 5, data["threads"])),
+             goal("1080p Y4M pair: peak memory at 120 frames within 1.25 × that at 30 frames",
+                  "%.3f: %.0f MiB against %.0f MiB" % (long_peak / short_peak, long_peak / 1024, short_peak / 1024),
+                  long_peak <= 1.25 * short_peak)]
+    details = ["`bench/video_speed.py BUILD --runs %d`: a pan over scikit-image's photographs at 1920 × 1080, "
+               "coded with libx264 (crf 28, %d bytes for 120 frames) and decoded back to Y4M; zomi-compare "
+               "(default threads, %d processors) and `ffmpeg -lavfi ssim` taking turns; zomi-compare's rows with "
+               "`--threads 1` checked equal to the default's first. Mean score %.4f." % (
+                   ctx.args.large_runs, data["coded_bytes"], data["threads"], data["mean_score"])]
+    return goals, details
+
+
 def section_root_check(ctx):
     """The differential check of the fast fourth root against std::pow."""
     program = ctx.program("fourth_root_check")
@@ -711,6 +737,7 @@ SECTIONS = [
     ("batch", "Batches: zomi-compare --jobs", section_batch, True),
     ("dask", "Many pairs on a Dask cluster", section_dask, True),
     ("engines", "Engines on all processors", section_engines, True),
+    ("video", "Video: zomi-compare on a 1080p Y4M pair", section_video, True),
     ("root-check", "The differential check of the fourth root", section_root_check, True),
 ]
 

@@ -80,11 +80,28 @@ def find_pairs(folder):
 def read_picture(path, size):
     """The picture in `path` as a 2-D uint8 array; `size` is (height, width) for .raw files."""
     if path.endswith(".npy"):
-        picture = np.load(path, mmap_mode="r", allow_pickle=False)
-        if picture.dtype != np.uint8 or picture.ndim != 2:
-            raise ValueError(f"{os.path.basename(path)}: holds {picture.ndim}-D {picture.dtype}, "
-                             f"not a 2-D uint8 picture")
-        return picture
+        # The header first, then the pixels read (not mapped: a file cut short while it is read
+        # is then an error, not a crash of the worker).
+        name = os.path.basename(path)
+        with open(path, "rb") as file:
+            try:
+                version = np.lib.format.read_magic(file)
+                read_header = {(1, 0): np.lib.format.read_array_header_1_0,
+                               (2, 0): np.lib.format.read_array_header_2_0}.get(version)
+                if read_header is None:
+                    raise ValueError(f"format version {version[0]}.{version[1]}")
+                shape, fortran, dtype = read_header(file)
+            except ValueError as error:
+                raise ValueError(f"{name}: not a valid .npy file ({error})")
+            if dtype != np.uint8 or len(shape) != 2:
+                raise ValueError(f"{name}: holds {len(shape)}-D {dtype}, not a 2-D uint8 picture")
+            count = shape[0] * shape[1]
+            if os.fstat(file.fileno()).st_size - file.tell() != count:
+                raise ValueError(f"{name}: its pixels are not the {count} bytes its header declares")
+            data = np.fromfile(file, dtype=np.uint8, count=count)
+        if data.size != count:
+            raise ValueError(f"{name}: cut short while it was read")
+        return data.reshape(shape[::-1]).T if fortran else data.reshape(shape)
     height, width = size
     # The length first, so that a file of the wrong size is never read into memory.
     length = os.path.getsize(path)
