@@ -7,12 +7,14 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "files/input_file.h"
 #include "messages.h"
 #include "result_wire.h"
 #include "score_pair.h"
@@ -80,7 +82,13 @@ void emit_ready(std::vector<std::optional<PairResult>>& results, std::size_t& ne
 }  // namespace
 
 void run_batch(const std::vector<PicturePair>& pairs, const Options& given, const ResultSink& sink) {
-    const std::size_t worker_count = std::min<std::size_t>(static_cast<std::size_t>(given.jobs), pairs.size());
+    // Standard input can be read by one process only: with it among the inputs, the pairs are
+    // scored here (on every thread).
+    const bool reads_standard_input = std::any_of(pairs.begin(), pairs.end(), [](const PicturePair& pair) {
+        return files::names_standard_input(pair.reference) || files::names_standard_input(pair.coded);
+    });
+    const std::size_t worker_count =
+        reads_standard_input ? 1 : std::min<std::size_t>(static_cast<std::size_t>(given.jobs), pairs.size());
     const Options options = with_threads(given, worker_count);
     if (worker_count <= 1) {
         score_in_process(pairs, options, sink);

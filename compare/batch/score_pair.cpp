@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "frame_pool.h"
@@ -145,7 +146,7 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) scorer.settings.map_pictures[k] = scorer.maps[k].data();
     }
     const bool sequence = result.sequence;
-    auto score_frame = [&](int worker, const FrameTask& task, FrameScore& frame) -> std::string {
+    auto score_one = [&](int worker, const FrameTask& task, FrameScore& frame) -> std::string {
         Scorer& scorer = scorers[static_cast<std::size_t>(worker)];
         const zomi_picture reference_picture{task.reference.data(), width, height, 0};
         const zomi_picture coded_picture{task.coded.data(), width, height, 0};
@@ -163,6 +164,15 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
             if (!error.empty()) return error;
         }
         return {};
+    };
+    // Out of memory in a thread (a heatmap's buffers) fails the frame, not the process.
+    auto score_frame = [&](int worker, const FrameTask& task, FrameScore& frame) -> std::string {
+        try {
+            return score_one(worker, task, frame);
+        } catch (const std::bad_alloc&) {
+            return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                  zomi_status_message(ZOMI_NO_MEMORY));
+        }
     };
     FrameProgress progress(pair.coded, show_frames && sequence);
     FramePool pool(frame_threads, score_frame, [&](std::size_t scored) { progress.frame_done(scored); });

@@ -182,6 +182,10 @@ TEST_F(Video, StandardInputAndPipesAreReadAsStreams) {
     EXPECT_EQ(piped.substr(1), still.out.substr(5));
     const ProgramResult twice = sh("cat a.pgm | " + program + " - b.pgm b.pgm");
     EXPECT_EQ(twice.status, all_scored) << twice.err;
+    // With worker processes too: standard input is read once, in this process.
+    const ProgramResult jobs = sh("cat a.pgm | " + program + " --jobs 3 - b.pgm b.pgm b.pgm");
+    EXPECT_EQ(jobs.status, all_scored) << jobs.err;
+    EXPECT_EQ(jobs.out, twice.out + "\n" + twice.out.substr(twice.out.find("b.pgm", 1)));
     // A video reference from a stream is read once: the second pair fails, named.
     const ProgramResult video_twice = sh("cat ref.y4m | " + program + " --csv - coded.y4m coded.y4m");
     EXPECT_EQ(video_twice.status, some_failed);
