@@ -178,7 +178,7 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
 
 long long Y4mReader::take(std::uint8_t* out, std::size_t count) {
     const std::size_t buffered = std::min(count, buffer_.size() - used_);
-    if (out != nullptr) std::memcpy(out, buffer_.data() + used_, buffered);
+    if (out != nullptr && buffered > 0) std::memcpy(out, buffer_.data() + used_, buffered);
     used_ += buffered;
     if (buffered == count) return static_cast<long long>(count);
     const long long rest = out != nullptr ? file_->read(out + buffered, count - buffered) : file_->skip(count - buffered);
@@ -186,20 +186,18 @@ long long Y4mReader::take(std::uint8_t* out, std::size_t count) {
     return static_cast<long long>(buffered) + rest;
 }
 
-bool Y4mReader::read_line(std::string& line, std::string& error) {
+Y4mReader::Line Y4mReader::read_line(std::string& line, std::string& error) {
     line.clear();
     for (;;) {
         const auto* start = buffer_.data() + used_;
-        const auto* end = static_cast<const std::uint8_t*>(std::memchr(start, '\n', buffer_.size() - used_));
-        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : buffer_.size() - used_;
-        if (line.size() + length > longest_line) {
-            error = "long";
-            return false;
-        }
-        line.append(reinterpret_cast<const char*>(start), length);
+        const std::size_t left = buffer_.size() - used_;
+        const auto* end = left > 0 ? static_cast<const std::uint8_t*>(std::memchr(start, '\n', left)) : nullptr;
+        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : left;
+        if (line.size() + length > longest_line) return Line::too_long;
+        if (length > 0) line.append(reinterpret_cast<const char*>(start), length);
         if (end != nullptr) {
             used_ += length + 1;
-            return true;
+            return Line::read;
         }
         buffer_.assign(line_chunk, 0);
         used_ = 0;
@@ -207,13 +205,10 @@ bool Y4mReader::read_line(std::string& line, std::string& error) {
         if (n < 0) {
             error = format_message(compare_msg::cant_read, name_.c_str(), std::strerror(file_->errno_value()));
             buffer_.clear();
-            return false;
+            return Line::fault;
         }
         buffer_.resize(static_cast<std::size_t>(n));
-        if (n == 0) {
-            ended_ = true;
-            return false;
-        }
+        if (n == 0) return line.empty() ? Line::end : Line::too_long;  // no end of line before the end
     }
 }
 
@@ -223,12 +218,13 @@ std::string Y4mReader::begin(files::InputFile& file, const std::string& start, c
     name_ = name;
     buffer_.assign(start.begin(), start.end());
     used_ = 0;
-    ended_ = false;
     frames_read_ = 0;
     std::string header, error;
-    if (!read_line(header, error)) {
-        if (error.empty() || error == "long") return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_no_end);
-        return error;
+    switch (read_line(header, error)) {
+        case Line::read: break;
+        case Line::fault: return error;
+        case Line::end:
+        case Line::too_long: return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_no_end);
     }
     if (std::string fault = parse_y4m_header(header, name, limits, layout_); !fault.empty()) return fault;
     first_frame_offset_ = file.offset() - static_cast<long long>(buffer_.size() - used_);
@@ -238,11 +234,14 @@ std::string Y4mReader::begin(files::InputFile& file, const std::string& start, c
 bool Y4mReader::frame(std::uint8_t* luma, std::string& error) {
     const long long number = frames_read_ + 1;
     std::string line;
-    if (!read_line(line, error)) {
-        if (error == "long" || (ended_ && !line.empty()))
-            error = format_message(compare_msg::y4m_frame_header, name_.c_str(), number);
-        if (ended_ && error.empty() && frames_read_ == 0) error = format_message(compare_msg::y4m_no_frames, name_.c_str());
-        return false;
+    switch (read_line(line, error)) {
+        case Line::read: break;
+        case Line::fault: return false;
+        case Line::too_long: error = format_message(compare_msg::y4m_frame_header, name_.c_str(), number); return false;
+        case Line::end:
+            // The end of the input between frames: the last frame, unless there was none.
+            if (frames_read_ == 0) error = format_message(compare_msg::y4m_no_frames, name_.c_str());
+            return false;
     }
     if (error = check_y4m_frame_header(line, name_, number); !error.empty()) return false;
     const long long got = take(luma, layout_.luma_bytes);
@@ -280,7 +279,6 @@ std::string Y4mReader::check_all_frames(long long& count) {
         return format_message(compare_msg::cant_read, name_.c_str(), std::strerror(file_->errno_value()));
     buffer_.clear();
     used_ = 0;
-    ended_ = false;
     frames_read_ = 0;
     return {};
 }

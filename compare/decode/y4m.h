@@ -52,7 +52,8 @@ public:
     long long frames_read() const { return frames_read_; }
 
 private:
-    bool read_line(std::string& line, std::string& error);  // false at the end or on a fault
+    enum class Line { read, end, too_long, fault };  // end: nothing left; too_long: no line end in reach
+    Line read_line(std::string& line, std::string& error);  // fault: `error` holds the message
     long long take(std::uint8_t* out, std::size_t count);   // buffered bytes first, then the file
     long long drop(std::size_t count);
     bool frame(std::uint8_t* luma, std::string& error);     // one frame; luma null: skipped
@@ -62,7 +63,6 @@ private:
     Y4mLayout layout_;
     std::vector<std::uint8_t> buffer_;  // read past the last line, not yet used
     std::size_t used_ = 0;
-    bool ended_ = false;
     long long frames_read_ = 0;
     long long first_frame_offset_ = 0;
 };
