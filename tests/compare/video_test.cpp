@@ -286,6 +286,18 @@ TEST_F(Video, AStillPictureOnAnyThreadCountAndAHeldReferenceGiveTheSameNumbers) 
     EXPECT_EQ(numbers_of_rows(jobs.out), singles);
 }
 
+TEST_F(Video, FrameProgressOnlyWhenStandardErrorIsATerminal) {
+    EXPECT_EQ(compare({"-t", "2", "ref.y4m", "coded.y4m"}).err.find("frames scored"), std::string::npos);
+    ASSERT_EQ(sh("command -v script").status, 0) << "script(1) is missing (util-linux)";
+    // Under a terminal (script gives the command one), the line is drawn and erased again.
+    const ProgramResult tty = sh("script -qec " + shell_quote(shell_quote(COMPARE_PATH) + " -t 2 ref.y4m coded.y4m > out.txt") +
+                                 " /dev/null");
+    EXPECT_EQ(tty.status, 0) << tty.err;
+    EXPECT_NE(tty.out.find("coded.y4m: 1 frames scored, 0 s elapsed"), std::string::npos) << tty.out;
+    EXPECT_NE(tty.out.find("\r\033[K"), std::string::npos) << tty.out;
+    EXPECT_NE(read_file(path("out.txt")).find("frame 7: ZOMI ="), std::string::npos);
+}
+
 TEST_F(Video, AY4mHeaderEndingInCrLfIsNamedSo) {
     const std::string layout = y4m_layout({reference_frames[0]}, side, side, Range::untagged);
     const std::size_t line_end = layout.find('\n');
