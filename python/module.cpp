@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "messages.h"
+#include "composite.h"
 #include "picture_argument.h"
 #include "result.h"
 #include "score_call.h"
@@ -281,4 +282,5 @@ PYBIND11_MODULE(zomi, module) {
         .def("__enter__", [](py::object self) { return self; })
         .def("__exit__", [](PyEngine& engine, const py::args&) { engine.close(); });
     zomi_python::note_main_thread();
+    zomi_python::register_composite(module);
 }

@@ -71,3 +71,8 @@ class Engine:
         """Frees everything the engine holds; later calls raise RuntimeError."""
     def __enter__(self) -> "Engine": ...
     def __exit__(self, *args: Any) -> None: ...
+
+def composite(
+    reference: npt.ArrayLike, coded: npt.ArrayLike, block_size: int = 8, scale: str = "fixed", overlay: bool = False
+) -> npt.NDArray[np.uint8]:
+    """The composite picture of the pair as zomi-compare --composite draws it, (height, width, 3) RGB."""

@@ -18,6 +18,7 @@ packages=(
   python3-numpy python3-pytest python3-distributed  # its arrays, its tests, the Dask example
   python3-venv python3-setuptools python3-wheel    # pip install . into a virtual environment (install tests)
   dpkg-dev file lintian                             # Debian packages: dpkg-shlibdeps, CPack, lintian
+  chromium                                          # zomi-compare --report tests: the HTML report in a headless browser
 )
 for group in "$@"; do
   case "$group" in

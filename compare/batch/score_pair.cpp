@@ -2,14 +2,17 @@
 #include "score_pair.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "frame_pool.h"
 #include "messages.h"
-#include "output/heatmap.h"
 #include "progress.h"
+#include "report/frame_maps.h"
+#include "report/map_files.h"
 
 InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& settings, std::string& error) {
     const bool same = file_ != nullptr && path == path_;
@@ -33,16 +36,6 @@ InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& sett
 }
 
 namespace {
-
-// Name of a heatmap: PREFIX, then ".pairN" when there are several pairs and ".frameN" for video
-// (both counted from 1), then ".factorK.png".
-std::string heatmap_path(const std::string& prefix, std::size_t index, std::size_t pair_count, bool sequence,
-                         std::size_t frame, int factor) {
-    std::string path = prefix;
-    if (pair_count > 1) path += ".pair" + std::to_string(index + 1);
-    if (sequence) path += ".frame" + std::to_string(frame + 1);
-    return path + ".factor" + std::to_string(factor) + ".png";
-}
 
 // One side of a pair, frame after frame.
 class Frames {
@@ -73,11 +66,69 @@ private:
     InputFile& file_;
 };
 
-// The scoring state of one frame thread: its settings and map buffers.
-struct Scorer {
-    zomi_engine_options settings = zomi_engine_default_options();
-    std::vector<std::vector<std::uint8_t>> maps;
+// The frames of a video that are among its `count` lowest-scoring ones so far, with their
+// pictures, kept as frames are scored in any order: at the end, the frames lowest_frames() picks
+// (a score that is not a number counting as the lowest, equal scores the earlier frame first),
+// without holding every frame.
+class LowestFrames {
+public:
+    struct Kept {
+        std::size_t index;
+        double key;
+        std::vector<std::uint8_t> reference;
+        std::vector<std::uint8_t> coded;
+    };
+    explicit LowestFrames(std::size_t count) : count_(count) {}
+
+    void offer(const FrameTask& task, double score) {
+        const double key = std::isnan(score) ? -HUGE_VAL : score;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (kept_.size() == count_) {
+            const auto worst = std::max_element(kept_.begin(), kept_.end(), lower);
+            if (!lower(Kept{task.index, key, {}, {}}, *worst)) return;
+            kept_.erase(worst);
+        }
+        kept_.push_back({task.index, key, task.reference, task.coded});
+    }
+    // The kept frames in frame order.
+    std::vector<Kept>& in_frame_order() {
+        std::sort(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) { return a.index < b.index; });
+        return kept_;
+    }
+
+private:
+    static bool lower(const Kept& a, const Kept& b) { return a.key < b.key || (a.key == b.key && a.index < b.index); }
+    std::size_t count_;
+    std::mutex mutex_;
+    std::vector<Kept> kept_;
 };
+
+// The engine's result as the one-shot call's struct (which the map files read), and back.
+zomi_result plain_result(const zomi_engine_result& scored) {
+    zomi_result plain{};
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+        plain.factors[k] = scored.factors[k];
+        plain.weighted[k] = scored.weighted[k];
+        plain.map_minimum[k] = scored.map_minimum[k];
+        plain.map_maximum[k] = scored.map_maximum[k];
+    }
+    plain.score = scored.score;
+    plain.out_of_range = scored.out_of_range;
+    return plain;
+}
+
+zomi_engine_result scored_of(const zomi_result& plain) {
+    zomi_engine_result scored = zomi_engine_default_result();
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+        scored.factors[k] = plain.factors[k];
+        scored.weighted[k] = plain.weighted[k];
+        scored.map_minimum[k] = plain.map_minimum[k];
+        scored.map_maximum[k] = plain.map_maximum[k];
+    }
+    scored.score = plain.score;
+    scored.out_of_range = plain.out_of_range;
+    return scored;
+}
 
 const char* side_range(InputFile& file) {
     return file.is_video() ? range_name(file.video().layout().limited_range) : "";
@@ -123,7 +174,6 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     result.coded_range = side_range(coded);
 
     const int width = result.width, height = result.height;
-    const std::size_t plane = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     // The threads: frames of a video at once (as many as it has, when that is known), each
     // frame's own work split over the threads left over; a still picture's work split over all.
     const int threads = options.threads > 1 ? options.threads : 1;
@@ -138,31 +188,59 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     }
     // One still reference against many coded pictures: its reference-only work is done once.
     const std::uint64_t reference_key = frame_threads == 1 && !reference->is_video() ? cache.reference_key() : 0;
-    std::vector<Scorer> scorers(static_cast<std::size_t>(frame_threads));
-    for (Scorer& scorer : scorers) {
-        scorer.settings.block_size = options.block_size;
-        if (!options.heatmaps) continue;
-        scorer.maps.assign(ZOMI_FACTOR_COUNT, std::vector<std::uint8_t>(plane));
-        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) scorer.settings.map_pictures[k] = scorer.maps[k].data();
-    }
+    zomi_engine_options settings = zomi_engine_default_options();
+    settings.block_size = options.block_size;
     const bool sequence = result.sequence;
+
+    // Frames with map files: every frame of a still picture or when all are asked for, scored
+    // with their maps; otherwise a video's lowest-scoring frames, known only once every frame is
+    // scored, kept as they come and scored again with their maps at the end.
+    const bool maps_wanted = options.heatmaps || options.composites;
+    const bool every_frame_mapped =
+        maps_wanted && (!sequence || options.map_frames == 0 ||
+                        (known_frames >= 0 && options.map_frames >= static_cast<std::size_t>(known_frames)));
+    LowestFrames lowest(options.map_frames);
+    // A frame scored on engine `worker` with every map kept in `maps`, and its map files written.
+    auto mapped = [&](int worker, std::size_t f, const std::uint8_t* reference_plane, const std::uint8_t* coded_plane,
+                      FrameMaps& maps) -> std::string {
+        const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        zomi_engine_options with_maps = settings;
+        maps.width = width;
+        maps.height = height;
+        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+            maps.maps[k].assign(count, 0.0);
+            maps.stretched[k].assign(count, 0);
+            with_maps.factor_maps[k] = maps.maps[k].data();
+            with_maps.map_pictures[k] = maps.stretched[k].data();
+        }
+        const zomi_picture reference_picture{reference_plane, width, height, 0};
+        const zomi_picture coded_picture{coded_plane, width, height, 0};
+        zomi_engine_result scored = zomi_engine_default_result();
+        const zomi_status status =
+            cache.engines().score(worker, reference_picture, coded_picture, with_maps, reference_key, scored);
+        maps.result = plain_result(scored);
+        if (status != ZOMI_OK)
+            return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                  zomi_status_message(status));
+        return write_map_files(options, {index, pair_count, sequence, f}, reference_plane, coded_plane, maps);
+    };
     auto score_one = [&](int worker, const FrameTask& task, FrameScore& frame) -> std::string {
-        Scorer& scorer = scorers[static_cast<std::size_t>(worker)];
+        if (every_frame_mapped) {
+            FrameMaps maps;
+            std::string error = mapped(worker, task.index, task.reference.data(), task.coded.data(), maps);
+            frame = frame_score(scored_of(maps.result));
+            return error;
+        }
         const zomi_picture reference_picture{task.reference.data(), width, height, 0};
         const zomi_picture coded_picture{task.coded.data(), width, height, 0};
         zomi_engine_result scored = zomi_engine_default_result();
-        const zomi_status status = cache.engines().score(worker, reference_picture, coded_picture, scorer.settings,
-                                                         reference_key, scored);
+        const zomi_status status =
+            cache.engines().score(worker, reference_picture, coded_picture, settings, reference_key, scored);
         if (status != ZOMI_OK)
             return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
                                   zomi_status_message(status));
         frame = frame_score(scored);
-        for (int k = 0; k < ZOMI_FACTOR_COUNT && options.heatmaps; ++k) {
-            const std::string path = heatmap_path(options.heatmap_prefix, index, pair_count, sequence, task.index, k + 1);
-            const HeatmapRange range{k + 1, scored.map_minimum[k], scored.map_maximum[k]};
-            std::string error = write_heatmap(path, scorer.maps[k].data(), width, height, range);
-            if (!error.empty()) return error;
-        }
+        if (maps_wanted) lowest.offer(task, frame.score);
         return {};
     };
     // Out of memory in a thread (a heatmap's buffers) fails the frame, not the process.
@@ -200,6 +278,13 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     progress.clear();
     // A fault in an earlier frame comes first; a reading fault comes after every frame read.
     result.error = !scoring_error.empty() ? scoring_error : error;
+    if (result.error.empty() && maps_wanted && !every_frame_mapped) {
+        for (LowestFrames::Kept& kept : lowest.in_frame_order()) {
+            FrameMaps maps;
+            result.error = mapped(0, kept.index, kept.reference.data(), kept.coded.data(), maps);
+            if (!result.error.empty()) break;
+        }
+    }
     if (!result.error.empty()) result.frames.clear();
     return result;
 }

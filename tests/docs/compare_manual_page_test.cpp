@@ -71,6 +71,7 @@ TEST(CompareManualPage, DocumentsEveryMessageOfTheCommand) {
         compare_msg::bad_threads, compare_msg::stdin_twice, compare_msg::input_too_long, compare_msg::stream_read_once,
         compare_msg::y4m_range, compare_msg::y4m_crlf, compare_msg::frames_ended, compare_msg::thread_failed,
         compare_msg::frame_progress,
+        compare_msg::bad_heatmap_scale, compare_msg::bad_map_frames, compare_msg::bad_report_pairs, compare_msg::overlay_alone,
     };
     for (const std::string& message : messages) {
         EXPECT_TRUE(std::regex_search(page, std::regex(format_pattern(message))))
@@ -89,7 +90,10 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
                               {"--threads", "default 0"},
                               {"--min-score", "default: no gate"}, {"--json", ""},
                               {"--csv", ""},                        {"--pairs", ""},
-                              {"--help", ""},                       {"--version", ""}};
+                              {"--help", ""},                       {"--version", ""},
+                              {"--composite", "default: no files"}, {"--heatmap-scale", "default fixed"},
+                              {"--overlay", "default: the map alone"}, {"--map-frames", "default 3"},
+                              {"--report", "default: no report"},   {"--report-pairs", "default 12"}};
     for (const Option& o : options) {
         SCOPED_TRACE(o.name);
         // The option's own entry: its name on an indented line, then its text.
