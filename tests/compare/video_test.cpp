@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -296,6 +297,42 @@ TEST_F(Video, FrameProgressOnlyWhenStandardErrorIsATerminal) {
     EXPECT_NE(tty.out.find("coded.y4m: 1 frames scored, 0 s elapsed"), std::string::npos) << tty.out;
     EXPECT_NE(tty.out.find("\r\033[K"), std::string::npos) << tty.out;
     EXPECT_NE(read_file(path("out.txt")).find("frame 7: ZOMI ="), std::string::npos);
+}
+
+// The maps of a video's lowest-scoring frames: the same files from a file on one thread, on
+// several, and from a stream, whose frames are kept as they come since they cannot be read again.
+TEST_F(Video, MapsOfTheLowestFramesAreTheSameFromAFileAndAStreamOnAnyThreads) {
+    struct Run {
+        const char* folder;
+        std::string command;
+    };
+    const std::string program = shell_quote(COMPARE_PATH);
+    const Run runs[] = {
+        {"one", program + " -t 1 --heatmap one/m ref.y4m coded.y4m"},
+        {"many", program + " -t 5 --heatmap many/m ref.y4m coded.y4m"},
+        {"stream", "cat coded.y4m | " + program + " -t 3 --heatmap stream/m ref.y4m -"},
+    };
+    for (const Run& run : runs) {
+        ASSERT_EQ(sh(std::string("mkdir ") + run.folder + " && " + run.command).status, all_scored) << run.command;
+    }
+    const ProgramResult listed = sh("ls one");
+    // Three frames (the default --map-frames), five maps each: the three lowest scores' frames.
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15) << listed.out;
+    const std::vector<std::string> rows = numbers_of_rows(compare({"--csv", "ref.y4m", "coded.y4m"}).out);
+    std::vector<std::pair<double, int>> scores;
+    for (std::size_t f = 0; f < rows.size(); ++f) {
+        const std::string& row = rows[f];
+        const std::size_t end = row.rfind(',');
+        scores.emplace_back(std::stod(row.substr(row.rfind(',', end - 1) + 1)), static_cast<int>(f) + 1);
+    }
+    std::sort(scores.begin(), scores.end());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NE(listed.out.find("m.frame" + std::to_string(scores[k].second) + ".factor1.png"), std::string::npos)
+            << "frame " << scores[k].second << " in\n" << listed.out;
+    for (const char* other : {"many", "stream"}) {
+        EXPECT_EQ(sh(std::string("ls ") + other).out, listed.out) << other;
+        EXPECT_EQ(sh(std::string("cd one && for f in *; do cmp \"$f\" ../") + other + "/\"$f\"; done").status, 0) << other;
+    }
 }
 
 TEST_F(Video, AY4mHeaderEndingInCrLfIsNamedSo) {
