@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "messages.h"
+#include "file_functions.h"
 #include "composite.h"
 #include "picture_argument.h"
 #include "result.h"
@@ -282,5 +283,6 @@ PYBIND11_MODULE(zomi, module) {
         .def("__enter__", [](py::object self) { return self; })
         .def("__exit__", [](PyEngine& engine, const py::args&) { engine.close(); });
     zomi_python::note_main_thread();
+    zomi_python::add_file_functions(module);
     zomi_python::register_composite(module);
 }

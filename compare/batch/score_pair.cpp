@@ -131,7 +131,36 @@ zomi_engine_result scored_of(const zomi_result& plain) {
 }
 
 const char* side_range(InputFile& file) {
-    return file.is_video() ? range_name(file.video().layout().limited_range) : "";
+    return file.is_video() ? range_name(file.video().layout().limited_range) : file.decoded().luma_range.c_str();
+}
+
+// Scores one pair of Cb or Cr planes into `plane` by the grey planes' pipeline, without maps;
+// false when libzomi fails, with its status in `status`.
+bool score_chroma_plane(const std::uint8_t* reference, const std::uint8_t* coded, int width, int height,
+                        int block_size, PlaneScore& plane, zomi_status& status) {
+    zomi_options settings = zomi_default_options();
+    settings.block_size = block_size;
+    const zomi_picture reference_picture{reference, width, height, 0};
+    const zomi_picture coded_picture{coded, width, height, 0};
+    zomi_result scored{};
+    status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
+    if (status != ZOMI_OK) return false;
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+        plane.factors[k] = scored.factors[k];
+        plane.weighted[k] = scored.weighted[k];
+    }
+    plane.score = scored.score;
+    plane.out_of_range = scored.out_of_range;
+    return true;
+}
+
+// A picture's Cb or Cr plane: its own, or for a grey picture the plane of 128 every grey
+// pixel has (R = G = B gives no colour difference).
+const std::uint8_t* chroma_plane(const Decoded& picture, int c, std::vector<std::uint8_t>& neutral) {
+    const std::vector<std::uint8_t>& own = c == 0 ? picture.cb : picture.cr;
+    if (!own.empty()) return own.data();
+    neutral.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 128);
+    return neutral.data();
 }
 
 }  // namespace
@@ -191,6 +220,11 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     zomi_engine_options settings = zomi_engine_default_options();
     settings.block_size = options.block_size;
     const bool sequence = result.sequence;
+    result.colour = reference->decoded().colour || coded.decoded().colour;
+    result.chroma = options.read.chroma && result.colour && !result.sequence;
+    result.jpeg_y = reference->decoded().jpeg_y || coded.decoded().jpeg_y;
+    if (result.colour && !result.chroma)
+        result.notes.push_back(format_message(compare_msg::chroma_not_scored, pair.coded.c_str(), pair.reference.c_str()));
 
     // Frames with map files: every frame of a still picture or when all are asked for, scored
     // with their maps; otherwise a video's lowest-scoring frames, known only once every frame is
@@ -224,12 +258,26 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
                                   zomi_status_message(status));
         return write_map_files(options, {index, pair_count, sequence, f}, reference_plane, coded_plane, maps);
     };
+    // --chroma: a still colour pair's Cb and Cr planes, each by the grey planes' pipeline.
+    auto add_chroma = [&](FrameScore& frame) -> std::string {
+        if (!result.chroma) return {};
+        std::vector<std::uint8_t> neutral_reference, neutral_coded;
+        for (int c = 0; c < 2; ++c) {
+            zomi_status status = ZOMI_OK;
+            if (!score_chroma_plane(chroma_plane(reference->decoded(), c, neutral_reference),
+                                    chroma_plane(coded.decoded(), c, neutral_coded), width, height,
+                                    options.block_size, frame.chroma[c], status))
+                return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                      zomi_status_message(status));
+        }
+        return {};
+    };
     auto score_one = [&](int worker, const FrameTask& task, FrameScore& frame) -> std::string {
         if (every_frame_mapped) {
             FrameMaps maps;
-            std::string error = mapped(worker, task.index, task.reference.data(), task.coded.data(), maps);
+            const std::string error = mapped(worker, task.index, task.reference.data(), task.coded.data(), maps);
             frame = frame_score(scored_of(maps.result));
-            return error;
+            return error.empty() ? add_chroma(frame) : error;
         }
         const zomi_picture reference_picture{task.reference.data(), width, height, 0};
         const zomi_picture coded_picture{task.coded.data(), width, height, 0};
@@ -241,7 +289,7 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
                                   zomi_status_message(status));
         frame = frame_score(scored);
         if (maps_wanted) lowest.offer(task, frame.score);
-        return {};
+        return add_chroma(frame);
     };
     // Out of memory in a thread (a heatmap's buffers) fails the frame, not the process.
     auto score_frame = [&](int worker, const FrameTask& task, FrameScore& frame) -> std::string {

@@ -17,6 +17,7 @@ constexpr std::size_t y4m_signature_length = sizeof y4m_signature - 1;
 // The most bytes a still picture's file may hold: well above any file that decodes to a picture
 // within the pixel limit, so that an endless stream is refused and not held in memory.
 long long largest_still_file(const DecodeLimits& limits) { return 4 * limits.max_pixels + (1LL << 20); }
+constexpr long long largest_whole_video = 1LL << 40;
 
 }  // namespace
 
@@ -33,6 +34,14 @@ std::string input_fault_message(files::InputFault fault, const std::string& name
 }
 
 std::string InputFile::load(const std::string& path, const ReadSettings& settings) {
+    return open_and_read(path, settings, false);
+}
+
+std::string InputFile::load_whole(const std::string& path, const ReadSettings& settings) {
+    return open_and_read(path, settings, true);
+}
+
+std::string InputFile::open_and_read(const std::string& path, const ReadSettings& settings, bool video_whole) {
     decoded_ = Decoded{};
     video_.reset();
     bytes_.clear();
@@ -47,13 +56,14 @@ std::string InputFile::load(const std::string& path, const ReadSettings& setting
     const long long got = settings.raw_width > 0 ? 0 : file_.read(start.data(), start.size());
     if (got < 0) return input_fault_message(files::InputFault::cant_read, name_, file_.errno_value(), 0);
     start.resize(static_cast<std::size_t>(got));
-    if (start == y4m_signature) {
+    if (start == y4m_signature && !video_whole) {
         video_ = std::make_unique<Y4mReader>();
         std::string error = video_->begin(file_, start, name_, settings.limits);
         if (!error.empty()) video_.reset();
         return error;
     }
-    const long long limit = largest_still_file(settings.limits);
+    // A whole video is as long as it is; anything else is held to what a picture can need.
+    const long long limit = start == y4m_signature ? largest_whole_video : largest_still_file(settings.limits);
     const files::InputFault fault = file_.read_rest(bytes_, static_cast<std::size_t>(limit));
     file_.close();
     if (fault != files::InputFault::none) return input_fault_message(fault, name_, file_.errno_value(), limit);

@@ -19,6 +19,9 @@ public:
     // Opens `path`: a still picture is read and decoded, a Y4M video's header read. Empty on
     // success, else the message naming it.
     std::string load(const std::string& path, const ReadSettings& settings);
+    // As load(), but a Y4M video is read whole too, every frame in decoded() (for callers that
+    // want all frames at once; memory grows with the video).
+    std::string load_whole(const std::string& path, const ReadSettings& settings);
 
     // The name in messages: the path, or "standard input" for "-".
     const std::string& name() const { return name_; }
@@ -34,6 +37,8 @@ public:
     Y4mReader& video() { return *video_; }
 
 private:
+    std::string open_and_read(const std::string& path, const ReadSettings& settings, bool video_whole);
+
     std::string name_;
     files::InputFile file_;
     std::unique_ptr<Y4mReader> video_;

@@ -144,6 +144,7 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
     out.height = layout.height;
     out.frames.clear();
     out.sequence = true;
+    out.luma_range = range_name(layout.limited_range);
     // Every frame is checked before any is scored, so that a short last frame is an error and
     // not a partial result.
     while (at < bytes.size()) {

@@ -174,6 +174,10 @@ zomi_status zomi_engine_score_coded(zomi_engine* engine, const zomi_picture* cod
  * call clears the request when it returns. */
 void zomi_engine_interrupt(zomi_engine* engine);
 
+/* The out_of_range bits (bit k-1: weighted factor k above its design range) of five weighted
+ * factors the caller formed, such as their mean over the frames of a video. */
+unsigned zomi_out_of_range(const double weighted[ZOMI_FACTOR_COUNT]);
+
 /* A fixed English sentence for a status, without a final period; never null. */
 const char* zomi_status_message(zomi_status status);
 

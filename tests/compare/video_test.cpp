@@ -318,13 +318,15 @@ TEST_F(Video, MapsOfTheLowestFramesAreTheSameFromAFileAndAStreamOnAnyThreads) {
     const ProgramResult listed = sh("ls one");
     // Three frames (the default --map-frames), five maps each: the three lowest scores' frames.
     EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15) << listed.out;
-    const std::vector<std::string> rows = numbers_of_rows(compare({"--csv", "ref.y4m", "coded.y4m"}).out);
+    const ProgramResult json = compare({"--json", "ref.y4m", "coded.y4m"});
     std::vector<std::pair<double, int>> scores;
-    for (std::size_t f = 0; f < rows.size(); ++f) {
-        const std::string& row = rows[f];
-        const std::size_t end = row.rfind(',');
-        scores.emplace_back(std::stod(row.substr(row.rfind(',', end - 1) + 1)), static_cast<int>(f) + 1);
+    for (std::size_t at = json.out.find("\"frame\": "); at != std::string::npos; at = json.out.find("\"frame\": ", at + 1)) {
+        const int frame = std::stoi(json.out.substr(at + 9));
+        const std::size_t score = json.out.find("\"score\": ", at);
+        scores.emplace_back(std::stod(json.out.substr(score + 9)), frame);
     }
+    ASSERT_GE(scores.size(), static_cast<std::size_t>(frame_count)) << json.out;
+    scores.resize(frame_count);  // the minimum's frame comes last
     std::sort(scores.begin(), scores.end());
     for (int k = 0; k < 3; ++k)
         EXPECT_NE(listed.out.find("m.frame" + std::to_string(scores[k].second) + ".factor1.png"), std::string::npos)

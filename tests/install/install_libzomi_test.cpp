@@ -98,8 +98,8 @@ TEST_F(InstalledLibzomi, TheLibrariesExportTheInterfaceAlone) {
 
     const std::string interface =
         "zomi_default_options\nzomi_engine_create\nzomi_engine_interrupt\nzomi_engine_release\nzomi_engine_score\n"
-        "zomi_engine_score_coded\nzomi_engine_set_reference\nzomi_engine_threads\nzomi_score\nzomi_status_message\n"
-        "zomi_version\n";
+        "zomi_engine_score_coded\nzomi_engine_set_reference\nzomi_engine_threads\nzomi_out_of_range\nzomi_score\n"
+        "zomi_status_message\nzomi_version\n";
     const ProgramResult shared_symbols =
         run_shell("nm -D --defined-only " + shell_quote(library.string()) + " | awk '{print $3}' | sort");
     EXPECT_EQ(shared_symbols.out, interface) << shared_symbols.err;
