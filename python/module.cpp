@@ -5,11 +5,12 @@
 #include <array>
 #include <cstddef>
 
-#include "messages.h"
 #include "file_functions.h"
 #include "composite.h"
+#include "messages.h"
 #include "picture_argument.h"
 #include "result.h"
+#include "score.h"
 #include "score_call.h"
 #include "zomi.h"
 
@@ -69,7 +70,7 @@ score(None, coded) and the like skip that work. RuntimeError when the engine is 
 
 constexpr const char result_doc[] = R"(The outcome of score(): five factors, their weighted values and the score.
 
-The score is 5.797 + 0.035 f1 + 0.044 f2 + 0.01 f3 - 0.132 f4 - 0.135 f5.)";
+The score is WEIGHTS[0] + the sum of WEIGHTS[k] fk: 5.797 + 0.035 f1 + 0.044 f2 + 0.01 f3 - 0.132 f4 - 0.135 f5.)";
 
 // The factors of the result `mask` marks (bit k-1 for factor k), as a tuple of factor numbers.
 py::tuple factor_numbers(unsigned mask) {
@@ -246,19 +247,30 @@ PYBIND11_MODULE(zomi, module) {
     module.attr("__version__") = zomi_version();
     module.attr("FACTOR_COUNT") = ZOMI_FACTOR_COUNT;
     module.attr("MAX_SIDE") = ZOMI_MAX_SIDE;
+    // The factors' table of the engine: names, weights (the constant term first) and design ranges.
+    py::tuple names(ZOMI_FACTOR_COUNT), weights(ZOMI_FACTOR_COUNT + 1), ranges(ZOMI_FACTOR_COUNT);
+    weights[0] = score_weights[0];
+    for (int k = 1; k <= ZOMI_FACTOR_COUNT; ++k) {
+        names[k - 1] = factor_names[k];
+        weights[k] = score_weights[k];
+        ranges[k - 1] = design_ranges[k];
+    }
+    module.attr("FACTOR_NAMES") = names;
+    module.attr("WEIGHTS") = weights;
+    module.attr("DESIGN_RANGES") = ranges;
 
     py::class_<Result>(module, "Result", result_doc)
         .def_property_readonly(
             "factors", [](const Result& r) { return float_tuple(r.factors); }, "The five factors f1 .. f5.")
         .def_property_readonly(
             "weighted", [](const Result& r) { return float_tuple(r.weighted); },
-            "Each factor times its weight in the score (0.035, 0.044, 0.01, -0.132, -0.135).")
+            "Each factor times its weight in the score (zomi.WEIGHTS[1:]).")
         .def_property_readonly(
             "score", [](const Result& r) { return r.score; }, "5.797 plus the sum of the weighted factors; higher is better.")
         .def_property_readonly(
             "out_of_range", [](const Result& r) { return factor_numbers(r.out_of_range); },
             "The numbers (1 to 5) of the factors whose weighted value is beyond its design range\n"
-            "(0.1, 0.1, 1.5, 3.5, 3.5), those zomi warns about; empty when there are none.")
+            "(zomi.DESIGN_RANGES), those zomi warns about; empty when there are none.")
         .def("as_dict", &as_dict,
              "The result as one flat dict: score, factor1 .. factor5, weighted1 .. weighted5, out_of_range.")
         .def("__repr__", &result_repr)

@@ -2,12 +2,10 @@
 // the engine, statuses into exceptions.
 #include "score_call.h"
 
-#include <chrono>
+#include <atomic>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <csignal>
+#include <signal.h>
 
 #include "messages.h"
 
@@ -16,9 +14,6 @@ namespace py = pybind11;
 namespace zomi_python {
 
 namespace {
-
-// How often the main thread looks for a signal while the library works.
-constexpr std::chrono::milliseconds signal_poll_interval(20);
 
 unsigned long main_thread_ident = 0;
 
@@ -64,49 +59,45 @@ private:
     zomi_engine* owned_ = nullptr;
 };
 
-// Runs work() with the interpreter lock released and returns its status. On the main thread the
-// work runs on a helper thread while this one checks for signals; when a handler raises, the
-// engine is interrupted, the work is waited for and the handler's exception is raised.
+// The engine of the main thread's running call, for the SIGINT handler below, and the
+// interpreter's own handler, which it passes the signal on to.
+std::atomic<zomi_engine*> interrupted_engine{nullptr};
+struct sigaction interpreter_sigint {};
+
+// Stops the running call (an atomic store: safe in a signal handler) and lets the interpreter
+// note the signal as it would have, so that its handler runs once the call has returned.
+void on_sigint(int signal) {
+    if (zomi_engine* engine = interrupted_engine.load()) zomi_engine_interrupt(engine);
+    interpreter_sigint.sa_handler(signal);
+}
+
+// Runs work() with the interpreter lock released and returns its status. On the main thread,
+// while the interpreter handles SIGINT, a SIGINT during the work also interrupts the engine;
+// the interpreter's handler then runs once the work has returned, and what it raises
+// (KeyboardInterrupt) propagates.
 template <class Work>
 zomi_status run_released(zomi_engine* engine, const Work& work) {
-    if (PyThread_get_thread_ident() != main_thread_ident) {
-        py::gil_scoped_release unlocked;
-        return work();
+    struct sigaction current {};
+    const bool main_thread = PyThread_get_thread_ident() == main_thread_ident;
+    const bool hook = main_thread && sigaction(SIGINT, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+                      current.sa_handler != SIG_IGN && current.sa_handler != SIG_DFL;
+    if (hook) {
+        interpreter_sigint = current;
+        interrupted_engine.store(engine);
+        struct sigaction ours = current;
+        ours.sa_handler = on_sigint;
+        sigaction(SIGINT, &ours, nullptr);
     }
-    zomi_status status = ZOMI_OK;
-    bool raised = false;
+    zomi_status status;
     {
         py::gil_scoped_release unlocked;
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        std::thread helper;
-        try {
-            helper = std::thread([&] {
-                const zomi_status s = work();
-                std::lock_guard<std::mutex> lock(mutex);
-                status = s;
-                done = true;
-                finished.notify_one();
-            });
-        } catch (const std::system_error&) {
-            return work();   // no thread to be had: the call runs here, not interruptible
-        }
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!finished.wait_for(lock, signal_poll_interval, [&] { return done; })) {
-            if (raised) continue;
-            lock.unlock();
-            {
-                py::gil_scoped_acquire locked;
-                if (PyErr_CheckSignals() != 0) raised = true;   // the exception stays set for below
-            }
-            if (raised) zomi_engine_interrupt(engine);
-            lock.lock();
-        }
-        lock.unlock();
-        helper.join();
+        status = work();
     }
-    if (raised) throw py::error_already_set();
+    if (hook) {
+        sigaction(SIGINT, &current, nullptr);
+        interrupted_engine.store(nullptr);
+        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
     return status;
 }
 

@@ -18,8 +18,8 @@ int block_size_argument(const pybind11::int_& given);
 // Scores the described pair on `engine` (null: a one-thread engine for this call alone), against
 // the engine's held reference when `reference` is null, filling the maps whose pointers are not
 // null (each height * width doubles, packed rows). Releases the interpreter lock for the
-// library's work; called from the main thread, a signal whose handler raises (Ctrl-C) stops the
-// library's work within a few hundredths of a second and the handler's exception propagates. A
+// library's work; called from the main thread, SIGINT (Ctrl-C) stops the library's work within
+// a few hundredths of a second and what the interpreter's handler raises propagates. A
 // failure raises: MemoryError for memory, ValueError for arguments the library refuses,
 // RuntimeError otherwise, each with the library's message.
 Result score_pair(zomi_engine* engine, const PictureArgument* reference, const PictureArgument& coded, int block_size,

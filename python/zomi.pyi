@@ -8,6 +8,9 @@ import numpy.typing as npt
 __version__: str
 FACTOR_COUNT: int
 MAX_SIDE: int
+FACTOR_NAMES: Tuple[str, ...]  # "factor1" .. "factor5"
+WEIGHTS: Tuple[float, ...]  # the constant term, then the weight of each factor
+DESIGN_RANGES: Tuple[float, ...]  # each weighted factor's design range
 
 class Result:
     """The outcome of score(): five factors, their weighted values and the score."""

@@ -3,8 +3,10 @@
 
 #include <cmath>
 
-const double score_weights[6] = {5.797, 0.035, 0.044, 0.01, -0.132, -0.135};
-const double design_ranges[6] = {0.0, 0.1, 0.1, 1.5, 3.5, 3.5};
+//                                       factor 1   factor 2   factor 3   factor 4   factor 5
+const char* const factor_names[6] = {"",     "factor1", "factor2", "factor3", "factor4", "factor5"};
+const double score_weights[6] = {5.797,      0.035,     0.044,     0.01,      -0.132,    -0.135};
+const double design_ranges[6] = {0.0,        0.1,       0.1,       1.5,       3.5,       3.5};
 
 double weighted_score(const double factors[5], double weighted[5]) {
     double score = score_weights[0];

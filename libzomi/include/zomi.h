@@ -12,7 +12,8 @@
  * (calls made on it from several threads at once take turns), so give each thread its own
  * engine or use zomi_score() for parallel calls. Every result is the same to the last bit
  * whatever the thread count. A process that forks may go on using zomi_score() in the child;
- * an engine created before the fork starts its threads again in the child on its first call.
+ * an engine created before the fork starts its threads again in the child on its first call,
+ * unless a call was running on it at the fork (the child must then leave it alone).
  *
  * What a caller may rely on across versions with the same ZOMI_VERSION_MAJOR (one soname):
  * zomi_picture, zomi_options and zomi_result keep their layout and never grow; the structs that
@@ -98,6 +99,10 @@ zomi_options zomi_default_options(void);
 zomi_status zomi_score(const zomi_picture* reference, const zomi_picture* coded, const zomi_options* options,
                        zomi_result* result);
 
+/* The out_of_range bits (bit k-1: weighted factor k above its design range) of five weighted
+ * factors the caller formed, such as their mean over the frames of a video. */
+unsigned zomi_out_of_range(const double weighted[ZOMI_FACTOR_COUNT]);
+
 /* ---- Engines: a caller-held scorer with its own threads and what it keeps between calls. */
 
 /* An engine. It holds its worker threads, the frequency transform's scratch for each of them,
@@ -173,10 +178,6 @@ zomi_status zomi_engine_score_coded(zomi_engine* engine, const zomi_picture* cod
  * ZOMI_INTERRUPTED soon after. May be called from any thread and from a signal handler. Every
  * call clears the request when it returns. */
 void zomi_engine_interrupt(zomi_engine* engine);
-
-/* The out_of_range bits (bit k-1: weighted factor k above its design range) of five weighted
- * factors the caller formed, such as their mean over the frames of a video. */
-unsigned zomi_out_of_range(const double weighted[ZOMI_FACTOR_COUNT]);
 
 /* A fixed English sentence for a status, without a final period; never null. */
 const char* zomi_status_message(zomi_status status);

@@ -37,7 +37,7 @@ void reset_stand_ins() {
 struct PlaneStore::Blocks {};
 PlaneStore::PlaneStore() : blocks_(nullptr) {}
 PlaneStore::~PlaneStore() = default;
-void PlaneStore::release_kept_blocks() {}
+void PlaneStore::release_kept_blocks() { static_cast<void>(blocks_); }
 PlaneStore& default_plane_store() {
     static PlaneStore store;
     return store;

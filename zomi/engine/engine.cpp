@@ -6,7 +6,7 @@
 
 #include "engine/reference_work.h"
 
-Engine::Engine(int threads, bool keep) : keep_(keep), pool_(threads, &stop_) {}
+Engine::Engine(int threads, bool keep, PlaneStore* store) : keep_(keep), pool_(threads, &stop_), store_(store) {}
 
 void Engine::release_plane(Plane& plane) {
     if (plane != nullptr) free_plane(plane);
@@ -34,26 +34,26 @@ void Engine::release_all() {
     release_size_work();
     release_reference();
     pool_.release_scratch();
-    store_.release_kept_blocks();
+    store().release_kept_blocks();
 }
 
 SizeWork& Engine::size_work(int width, int height, bool maps) {
     constexpr int double_size = 8;
     if (size_.width != width || size_.height != height) {
         release_size_work();
-        store_.release_kept_blocks();
-        size_.error = alloc_plane(store_, width, height, double_size);
+        store().release_kept_blocks();
+        size_.error = alloc_plane(store(), width, height, double_size);
         size_.width = width;
         size_.height = height;
     }
-    if (size_.imaginary == nullptr) size_.imaginary = alloc_plane(store_, width, height, double_size);
-    if (maps && size_.map == nullptr) size_.map = alloc_plane(store_, width, height, double_size);
+    if (size_.imaginary == nullptr) size_.imaginary = alloc_plane(store(), width, height, double_size);
+    if (maps && size_.map == nullptr) size_.map = alloc_plane(store(), width, height, double_size);
     return size_;
 }
 
 void Engine::set_reference(Plane pixels, int width, int height) {
     release_reference();
-    reference_.pixels = alloc_plane(store_, width, height, 1);
+    reference_.pixels = alloc_plane(store(), width, height, 1);
     for (int r = 0; r < height; ++r) std::memcpy(byte_row(reference_.pixels, r), byte_row(pixels, r), static_cast<std::size_t>(width));
     reference_.width = width;
     reference_.height = height;

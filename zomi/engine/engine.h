@@ -43,8 +43,9 @@ class Engine {
 public:
     // An engine running on `threads` threads (at least 1: the caller's alone). With `keep` it
     // keeps the planes and weight tables of a size from call to call; without, every call
-    // gives them back as soon as it is done with them, for the smallest peak.
-    explicit Engine(int threads, bool keep = false);
+    // gives them back as soon as it is done with them, for the smallest peak. Its planes come
+    // from `store` when given (which must outlive the engine), else from a store of its own.
+    explicit Engine(int threads, bool keep = false, PlaneStore* store = nullptr);
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
     ~Engine();
@@ -53,7 +54,7 @@ public:
     bool keeps() const { return keep_; }
     WorkerPool& pool() { return pool_; }
     FftScratch& scratch() { return pool_.scratch(0); }
-    PlaneStore& store() { return store_; }
+    PlaneStore& store() { return store_ != nullptr ? *store_ : own_store_; }
 
     // The planes of a width x height run, made (or re-made for another size) as needed; the map
     // plane only when `maps`.
@@ -86,7 +87,8 @@ private:
     bool keep_;
     std::atomic<bool> stop_{false};
     WorkerPool pool_;
-    PlaneStore store_;
+    PlaneStore own_store_;
+    PlaneStore* store_;
     SizeWork size_;
     ReferenceWork reference_;
 };

@@ -79,6 +79,7 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
     // Factor 1 writes R - C into E, weights it with the low-pass filter and leaves the
     // low-pass weighted error in E (its squares in M).
     factors[0] = weighted_error_factor(engine, work, parts.pixels, coded, parts.energy);
+    if (!engine.keeps()) engine.release_plane(work.lowpass);
     report(1, map);
 
     // Factor 2 overwrites E with the luminance error and leaves the band-pass weighted luminance
@@ -86,7 +87,6 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
     // 5 measure this error, so the order of these calls is part of the score's definition.
     factors[1] = luminance_error_factor(engine, work, parts.pixels, coded, parts.luminance_energy);
     if (!engine.keeps()) {
-        engine.release_plane(work.lowpass);
         engine.release_plane(work.bandpass);
         if (map != nullptr) engine.release_plane(work.imaginary);   // factors 4 and 5 use the map
     }
@@ -114,7 +114,7 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
         parts.edges = work.edges;
     }
     clear_plane(engine, target, width, height);
-    factors[4] = edge_error_factor(parts.pixels, work.error, parts.edges, target, width, height);
+    factors[4] = edge_error_factor(engine, parts.pixels, work.error, parts.edges, target, width, height);
     report(5, map);
     if (!engine.keeps()) engine.release_size_work();
     return factors;

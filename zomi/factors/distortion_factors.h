@@ -94,3 +94,7 @@ double correlation_factor(Engine& engine, Plane error, Plane map, int width, int
 // Factor 5: contrast-weighted |error| over the union of the 9 x 9 neighbourhoods of the edge
 // pixels (edges >= 400), inner rows and columns only, per edge pixel; `map` must start at 0.
 double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, int width, int height);
+
+// The same on the engine's calling thread (its visit order fixes the sum), stopping with
+// EngineFailure{interrupted} when a stop is asked for.
+double edge_error_factor(Engine& engine, Plane reference, Plane error, Plane edges, Plane map, int width, int height);

@@ -1,3 +1,4 @@
+// Planes and their stores: slabs of huge pages cut into blocks, and released blocks kept for reuse.
 #include "planes/plane.h"
 
 #include <algorithm>
@@ -27,9 +28,8 @@ namespace {
 // Large blocks come from slabs: mappings whose size and start are multiples of 2 MiB, advised
 // for transparent huge pages, cut into blocks one after another. A run's planes are written
 // for the first time soon after they are made, and every 4 KiB page of a fresh mapping costs
-// one page fault, which took 2 to 3 us here: at 256 x 256 about 420 faults, a tenth of the
-// run. A huge page is mapped, zero-filled, by one fault (about 60 us for 2 MiB), and all the
-// planes of a 256 x 256 run fit in one. Where the system gives no huge pages the slab is
+// one page fault; a huge page is mapped, zero-filled, by one fault, and all the planes of a
+// 256 x 256 run fit in one (the page faults and their cost: bench/RESULTS_NOTES.md). Where the system gives no huge pages the slab is
 // faulted in page by page like any other mapping. A slab is unmapped when its last block is
 // released; the space of a block released before then is not reused for other blocks (released
 // blocks are kept for reuse, below). A fresh block from a slab is zero, as a mapping is.

@@ -14,11 +14,10 @@
 
 namespace {
 
-constexpr int factor_count = 5;
-
-// The program's one engine: one thread, as the program runs straight through.
+// The program's one engine: one thread, as the program runs straight through, its planes from
+// the store of the pictures and map pictures, so that they reuse one another's blocks.
 Engine& program_engine() {
-    static Engine engine(1);
+    static Engine engine(1, false, &default_plane_store());
     return engine;
 }
 
@@ -29,8 +28,7 @@ public:
     ProgramReport(int width, int height) : width_(width), height_(height) {}
 
     void factor(int number, double value, Plane map) override {
-        static const char* const names[factor_count] = {"factor1", "factor2", "factor3", "factor4", "factor5"};
-        if (map != nullptr) report_factor_map(names[number - 1], map, width_, height_);
+        if (map != nullptr) report_factor_map(factor_names[number], map, width_, height_);
         if (debug_level > 0) {
             std::fprintf(stderr, "factor%d: %14.10f, weighted: %11.8f\n", number, value, value * score_weights[number]);
         }
