@@ -12,6 +12,7 @@ shared. Usage: bench/video_speed.py BUILD_DIR [--runs N] [--frames N] [--json OU
 """
 
 import argparse
+import csv
 import json
 import os
 import subprocess
@@ -107,7 +108,7 @@ def main():
         short = [cut(p, 30, os.path.join(folder, "30-" + os.path.basename(p))) for p in (source, decoded)]
         peaks = {"120 frames": [peak_kib([compare, "--csv", source, decoded]) for _ in range(2)],
                  "30 frames": [peak_kib([compare, "--csv"] + short) for _ in range(2)]}
-        scores = [float(row.split(",")[-2]) for row in default_rows.decode().splitlines()[1:]]
+        scores = [float(row["score"]) for row in csv.DictReader(default_rows.decode().splitlines())]
     summary = {"frames": args.frames, "coded_bytes": coded_bytes, "times": times, "peak_kib": peaks,
                "mean_score": sum(scores) / len(scores), "threads": len(os.sched_getaffinity(0)),
                "load_before": load_before, "load_after": "%.2f %.2f %.2f" % os.getloadavg()}
