@@ -25,6 +25,7 @@ struct SizeWork {
     Plane imaginary = nullptr;   // the transforms' imaginary parts; after them the factors' scratch
     Plane map = nullptr;         // M: the factor maps, made only when maps are asked for
     Plane edges = nullptr;       // the edge map of a reference not held by the engine
+    Plane second = nullptr;      // factor 5's plane while factor 4 runs beside it (engines of several threads)
     Plane lowpass = nullptr;     // the two weight tables, filled on first use
     Plane bandpass = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "worker_pool.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <sched.h>
 #include <thread>
@@ -89,7 +90,13 @@ void WorkerPool::release_scratch() {
 }
 
 void WorkerPool::run(long items, void (*item)(void* context, long index, int worker), void* context) {
-    if (crew_ == nullptr || items <= 1 || !spread_) {
+    run_beside(items, item, context, nullptr, nullptr);
+}
+
+void WorkerPool::run_beside(long items, void (*item)(void* context, long index, int worker), void* context,
+                            void (*beside)(void* context), void* beside_context) {
+    if (crew_ == nullptr || (items <= 1 && beside == nullptr) || !spread_) {
+        if (beside != nullptr) beside(beside_context);
         for (long index = 0; index < items; ++index) {
             if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return;
             item(context, index, 0);
@@ -108,9 +115,20 @@ void WorkerPool::run(long items, void (*item)(void* context, long index, int wor
         ++crew.generation;
     }
     crew.start.notify_all();
+    std::exception_ptr failure;
+    if (beside != nullptr) {
+        try {
+            beside(beside_context);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     crew.work(0);
-    std::unique_lock<std::mutex> lock(crew.mutex);
-    crew.done.wait(lock, [&] { return crew.busy == 0; });
+    {
+        std::unique_lock<std::mutex> lock(crew.mutex);
+        crew.done.wait(lock, [&] { return crew.busy == 0; });
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 int available_processors() {

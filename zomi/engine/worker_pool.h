@@ -23,6 +23,7 @@ public:
     // Whether run() spreads items over the workers (on by default); off, the calling thread
     // runs them all, for stages too small to be worth waking the others.
     void spread(bool on) { spread_ = on; }
+    bool spreads() const { return spread_ && count_ > 1; }
 
     // Runs every item not skipped by a stop request, then returns.
     void run(long items, void (*item)(void* context, long index, int worker), void* context) override;
@@ -33,6 +34,21 @@ public:
         run(items, [](void* context, long index, int worker) { (*static_cast<const Body*>(context))(index, worker); },
             const_cast<Body*>(&body));
     }
+
+    // Runs body(index, worker) for every index as for_each, while the calling thread first runs
+    // beside() (other work) and then takes items too. What beside() throws is thrown once every
+    // item has run or been skipped.
+    template <class Body, class Beside>
+    void for_each_beside(long items, const Body& body, const Beside& beside) {
+        run_beside(
+            items, [](void* context, long index, int worker) { (*static_cast<const Body*>(context))(index, worker); },
+            const_cast<Body*>(&body), [](void* context) { (*static_cast<const Beside*>(context))(); },
+            const_cast<Beside*>(&beside));
+    }
+
+    // The untyped form of for_each_beside.
+    void run_beside(long items, void (*item)(void* context, long index, int worker), void* context,
+                    void (*beside)(void* context), void* beside_context);
 
     // Gives back every worker's transform scratch.
     void release_scratch();

@@ -2,6 +2,7 @@
 // plane, each handed on as soon as it is known.
 #include "factors/compute_factors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -102,20 +103,44 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
     Plane target = map != nullptr ? map : work.imaginary;
     if (!engine.keeps()) engine.store().release_kept_blocks();
 
-    // Factor 4: local covariances of E with itself.
-    clear_plane(engine, target, width, height);
-    factors[3] = correlation_factor(engine, work.error, target, width, height);
-    report(4, map);
-
-    // Factor 5: |E| near the edges of the reference, weighted by the reference's contrast.
+    // Factor 5 needs the edges of the reference.
     if (parts.edges == nullptr) {
         if (work.edges == nullptr) work.edges = alloc_plane(engine.store(), width, height, 8);
         fill_edge_map(engine, parts.pixels, work.edges, width, height);
         parts.edges = work.edges;
     }
-    clear_plane(engine, target, width, height);
-    factors[4] = edge_error_factor(engine, parts.pixels, work.error, parts.edges, target, width, height);
-    report(5, map);
+    const bool beside = engine.threads() > 1 && engine.pool().spreads();
+    if (!beside) {
+        // Factor 4: local covariances of E with itself.
+        clear_plane(engine, target, width, height);
+        factors[3] = correlation_factor(engine, work.error, target, width, height);
+        report(4, map);
+
+        // Factor 5: |E| near the edges of the reference, weighted by the reference's contrast.
+        clear_plane(engine, target, width, height);
+        factors[4] = edge_error_factor(engine, parts.pixels, work.error, parts.edges, target, width, height);
+        report(5, map);
+    } else {
+        // Both read E alone, so factor 5's walk, which must run in its visit order on one
+        // thread, runs on the calling thread while the others do factor 4's rows, each factor
+        // on a plane of its own; the results and their order are those of the sequence above.
+        if (work.second == nullptr) work.second = alloc_plane(engine.store(), width, height, 8);
+        clear_plane(engine, target, width, height);
+        clear_plane(engine, work.second, width, height);
+        static const CorrelationPath widest = widest_correlation_path();
+        const long bands = (height + band_rows - 1) / band_rows;
+        engine.pool().for_each_beside(
+            bands,
+            [&](long band, int) {
+                const int first = static_cast<int>(band) * band_rows;
+                correlate_rows_along(widest, work.error, target, width, height, first, std::min(height, first + band_rows));
+            },
+            [&] { factors[4] = edge_error_factor(engine, parts.pixels, work.error, parts.edges, work.second, width, height); });
+        engine.check_stop();
+        factors[3] = correlation_mean(target, width, height);
+        report(4, map);
+        report(5, map != nullptr ? work.second : nullptr);
+    }
     if (!engine.keeps()) engine.release_size_work();
     return factors;
 }
