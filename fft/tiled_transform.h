@@ -13,6 +13,7 @@
 #include "radix_driver.h"
 #include "reorder.h"
 #include "scratch.h"
+#include "transpose_lines.h"
 
 // Columns of one tile: runs of this many elements fill several vectors, and a staged row piece
 // of the slower dimensions covers whole cache lines. Fewer columns cost more than a tile that
@@ -55,27 +56,6 @@ inline void copy_run(Pos count, const T* from_re, const T* from_im, T* to_re, T*
     }
 }
 
-// Transposes one part of `width` whole lines of length n (lines[w * n + j]) to or from the
-// tile (tile[j * width + w]), a few elements of every line at a time so that reads and writes
-// both stay within a few cache lines.
-template <class T>
-void transpose_lines(Pos n, Pos width, T* lines, T* tile, bool to_tile) {
-    constexpr Pos chunk = 8;
-    for (Pos j0 = 0; j0 < n; j0 += chunk) {
-        const Pos j1 = std::min(n, j0 + chunk);
-        for (Pos w = 0; w < width; ++w) {
-            T* line = lines + w * n;
-            for (Pos j = j0; j < j1; ++j) {
-                if (to_tile) {
-                    tile[j * width + w] = line[j];
-                } else {
-                    line[j] = tile[j * width + w];
-                }
-            }
-        }
-    }
-}
-
 // Copies tile columns [first, first + width) of the dimension into the tile (to_tile) or back.
 template <class T>
 void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* tile_im, bool to_tile) {
@@ -84,8 +64,8 @@ void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* ti
         // Columns are whole lines, one after another in memory. One part at a time: with both
         // at once, lines a power of two apart (4096 doubles) give twice as many streams, all in
         // the same sets of the first-level cache, and the staging took three times as long.
-        transpose_lines(n, width, s.real + first * n, tile_re, to_tile);
-        transpose_lines(n, width, s.imag + first * n, tile_im, to_tile);
+        tile_staging::transpose_lines(n, width, s.real + first * n, tile_re, to_tile);
+        tile_staging::transpose_lines(n, width, s.imag + first * n, tile_im, to_tile);
         return;
     }
     // Columns are neighbouring offsets of the faster dimensions within one block: copy rows.
