@@ -82,6 +82,35 @@ void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* ti
     }
 }
 
+// What the fast traversal does with a tile's results as they go back: by default it copies
+// them. A finishing step (see fft_finished.h) instead writes every element of a row piece
+// through its own function, which may apply the one operation that would otherwise follow in a
+// sweep of its own over the whole array; `done` records that it ran on every element.
+template <class T>
+struct TileWriteBack {
+    // Writes elements element .. element + count - 1 of the array (positions from 0) from the
+    // tile's rows; null: plain copies.
+    void (*write)(void* context, Pos element, Pos count, const T* from_re, const T* from_im, T* to_re, T* to_im) =
+        nullptr;
+    void* context = nullptr;
+    bool done = false;
+};
+
+// Writes tile columns [first, first + width) of a dimension with step > 1 back through `back`.
+template <class T>
+void write_back_row_pieces(const KernelState<T>& s, Pos first, Pos width, const T* tile_re, const T* tile_im,
+                           const TileWriteBack<T>& back) {
+    const Pos n = s.length;
+    const Pos block = first / s.step;
+    const Pos offset = first % s.step;
+    const Pos start = block * n * s.step + offset;
+    for (Pos j = 0; j < n; ++j) {
+        const Pos element = start + j * s.step;
+        back.write(back.context, element, width, tile_re + j * width, tile_im + j * width, s.real + element,
+                   s.imag + element);
+    }
+}
+
 // Transforms one staged tile of `width` columns with the angles of the whole array.
 template <class T>
 void transform_tile(const KernelState<T>& s, const FactorRecord& factors, T* tile_re, T* tile_im, Pos width) {
@@ -103,9 +132,11 @@ void transform_tile(const KernelState<T>& s, const FactorRecord& factors, T* til
     reorder(t);
 }
 
-// The fast traversal, falling back to the plain one where it does not apply.
+// The fast traversal, falling back to the plain one where it does not apply. With a finishing
+// `back.write`, the results of a dimension staged in row pieces go back through it (back.done
+// set); in every other case they stay in place unfinished.
 template <class T>
-KernelFailure tiled_transform(KernelState<T>& s) {
+KernelFailure tiled_transform(KernelState<T>& s, TileWriteBack<T>& back) {
     if (!fast_traversal_applies(s)) return plain_transform(s);
     const Pos n = s.length;
     const Pos columns = s.total_count / n;
@@ -133,8 +164,20 @@ KernelFailure tiled_transform(KernelState<T>& s) {
         const Pos w = std::min(width, limit);
         stage_tile(s, first, w, tile_re, tile_im, true);
         transform_tile(s, factors, tile_re, tile_im, w);
-        stage_tile(s, first, w, tile_re, tile_im, false);
+        if (back.write != nullptr && s.step != 1) {
+            write_back_row_pieces(s, first, w, tile_re, tile_im, back);
+        } else {
+            stage_tile(s, first, w, tile_re, tile_im, false);
+        }
         first += w;
     }
+    back.done = back.write != nullptr && s.step != 1;
     return KernelFailure::none;
+}
+
+// The fast traversal with plain copies back.
+template <class T>
+KernelFailure tiled_transform(KernelState<T>& s) {
+    TileWriteBack<T> copies;
+    return tiled_transform(s, copies);
 }

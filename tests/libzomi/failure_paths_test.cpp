@@ -11,6 +11,7 @@
 
 #include "error_report.h"
 #include "fft.h"
+#include "fft_finished.h"
 #include "messages.h"
 #include "planes/plane.h"
 #include "settings.h"
@@ -60,6 +61,14 @@ int fftn(int, const int[], double[], double[], int, double) {
         fftrelease();
         return -1;
     }
+    return 0;
+}
+
+// The same for the transform with a finishing step, which then finishes the data in place.
+int fft2_finished(int width, int height, double real[], double imag[], bool inverse, const ElementFinish& finish) {
+    const int lengths[2] = {width, height};
+    if (fftn(2, lengths, real, imag, inverse ? -1 : 1, 0.0) != 0) return -1;
+    finish.write(finish.context, 0, static_cast<long>(width) * height, real, imag, real, imag);
     return 0;
 }
 

@@ -1,15 +1,14 @@
 // The two frequency weightings: forward transform, weight every sample, inverse transform.
 #include "factors/weighting_filters.h"
 
+#include <algorithm>
+
 #include "factors/frequency_weights.h"
 #include "fft.h"
+#include "fft_finished.h"
 #include "messages.h"
 
 namespace {
-
-constexpr int forward_sign = +1;
-constexpr int inverse_sign = -1;
-constexpr double no_scaling = 0.0;
 
 // The table of weights: row v, column u of a Plane of doubles holds the weight of the frequency
 // pair (u, v), for every pair the plane's samples take. Each (u, v) stands for up to four
@@ -43,20 +42,48 @@ void fill_lowpass_table(const WeightTable& table, double k) {
     }
 }
 
-// Multiplies both parts of row i of the transform by the weights of its frequency pairs: row
-// `weights` of the table, columns j below width / 2 at u = j, the others at u = width - j.
-void weight_row(const double* weights, double* real_row, double* imag_row, int width) {
-    const int half = width / 2;
-    for (int j = 0; j < half; ++j) {
-        const double q = weights[j];
-        real_row[j] = real_row[j] * q;
-        imag_row[j] = imag_row[j] * q;
+// The weighting as the forward transform's results are written back: element (row i, column j)
+// times the weight of its frequency pair, both parts; row frequency_index(i, height) of the
+// table, column j below width / 2 at u = j, the others at u = width - j.
+struct WeightWriter {
+    const WeightTable* table;
+    int width;
+    int height;
+};
+
+void write_weighted(void* context, long element, long count, const double* from_re, const double* from_im,
+                    double* to_re, double* to_im) {
+    const WeightWriter& writer = *static_cast<const WeightWriter*>(context);
+    const int half = writer.width / 2;
+    long k = 0;
+    while (k < count) {
+        const long position = element + k;
+        const int i = static_cast<int>(position / writer.width);
+        const int first_j = static_cast<int>(position % writer.width);
+        const long in_row = std::min<long>(count - k, writer.width - first_j);
+        const double* weights = double_row(writer.table->weights, frequency_index(i, writer.height));
+        for (long x = 0; x < in_row; ++x) {
+            const int j = first_j + static_cast<int>(x);
+            const double q = weights[j < half ? j : writer.width - j];
+            to_re[k + x] = from_re[k + x] * q;
+            to_im[k + x] = from_im[k + x] * q;
+        }
+        k += in_row;
     }
-    for (int j = half; j < width; ++j) {
-        const double q = weights[width - j];
-        real_row[j] = real_row[j] * q;
-        imag_row[j] = imag_row[j] * q;
-    }
+}
+
+// The real part as it is (a single sample: the transform divides by nothing).
+void write_unchanged_real(void*, long, long count, const double* from_re, const double*, double* to_re, double*) {
+    for (long k = 0; k < count; ++k) to_re[k] = from_re[k];
+}
+
+// The inverse transform's division by the sample count, as its results are written back: the
+// real part times 1 / count, the product the transform's own normalisation forms; the
+// imaginary part, dropped, is not written.
+void write_scaled_real(void* context, long, long count, const double* from_re, const double*, double* to_re,
+                       double*) {
+    const double factor = *static_cast<const double*>(context);
+    for (long k = 0; k < count; ++k) to_re[k] = from_re[k] * factor;
 }
 
 // Fills the table with the band-pass weights; (u, v) and (v, u) have the same radial frequency,
@@ -74,30 +101,34 @@ void fill_bandpass_table(const WeightTable& table, const BandpassConstants& cons
     }
 }
 
-// Transforms the plane forward, multiplies every sample (real and imaginary part) by
-// its weight from the table in row-major order, transforms back dividing by width * height and keeps the
-// real part. A failing transform is fatal; the FFT has already printed its own line. The
-// imaginary plane and the table are released on return, also when a fatal() handler unwinds.
+// Transforms the plane forward, multiplies every sample (real and imaginary part) by its weight
+// from the table, transforms back dividing by width * height and keeps the real part. The
+// weighting is done as the forward transform writes its last results back, and the division as
+// the inverse one does, each the same product of the same two values as in a sweep of its own.
+// A failing transform is fatal; the FFT has already printed its own line. The imaginary plane
+// and the table are released on return, also when a fatal() handler unwinds.
 template <typename FillTable>
 void weight_in_frequency_domain(Plane plane, int width, int height, const FillTable& fill_table) {
-    const int lengths[2] = {width, height};   // the first entry varies fastest: columns
     Plane imaginary = alloc_plane(width, height, 8);
     const PlaneRelease release_imaginary(imaginary);
     double* real_data = double_row(plane, 0);
     double* imag_data = double_row(imaginary, 0);
 
-    if (fftn(2, lengths, real_data, imag_data, forward_sign, no_scaling) != 0) fatal(msg::fft_failed);
-
     const WeightTable table = new_weight_table(width, height);
     const PlaneRelease release_table(table.weights);
     fill_table(table);
-    for (int i = 0; i < height; ++i) {
-        weight_row(double_row(table.weights, frequency_index(i, height)), double_row(plane, i),
-                   double_row(imaginary, i), width);
+
+    WeightWriter weigh{&table, width, height};
+    if (fft2_finished(width, height, real_data, imag_data, false, ElementFinish{write_weighted, &weigh}) != 0) {
+        fatal(msg::fft_failed);
     }
 
+    // The transform's normalisation: divisor `sample_count`, none for a single sample.
     const double sample_count = static_cast<double>(width * height);
-    if (fftn(2, lengths, real_data, imag_data, inverse_sign, sample_count) != 0) fatal(msg::fft_failed);
+    double factor = 1.0 / sample_count;
+    const ElementFinish scale = sample_count == 1.0 ? ElementFinish{write_unchanged_real, nullptr}
+                                                    : ElementFinish{write_scaled_real, &factor};
+    if (fft2_finished(width, height, real_data, imag_data, true, scale) != 0) fatal(msg::fft_failed);
 
     fftrelease();
 }
