@@ -62,11 +62,17 @@ void write_weighted(void* context, long element, long count, const double* from_
         const int first_j = static_cast<int>(position % writer.width);
         const long in_row = std::min<long>(count - k, writer.width - first_j);
         const double* weights = double_row(writer.table->weights, frequency_index(i, writer.height));
-        for (long x = 0; x < in_row; ++x) {
-            const int j = first_j + static_cast<int>(x);
-            const double q = weights[j < half ? j : writer.width - j];
-            to_re[k + x] = from_re[k + x] * q;
-            to_im[k + x] = from_im[k + x] * q;
+        // Columns below half read the weights forwards, the others backwards from u = width - j.
+        const long below_half = std::clamp<long>(half - first_j, 0, in_row);
+        const double* forwards = weights + first_j;
+        for (long x = 0; x < below_half; ++x) {
+            to_re[k + x] = from_re[k + x] * forwards[x];
+            to_im[k + x] = from_im[k + x] * forwards[x];
+        }
+        const double* backwards = weights + (writer.width - first_j);
+        for (long x = below_half; x < in_row; ++x) {
+            to_re[k + x] = from_re[k + x] * backwards[-x];
+            to_im[k + x] = from_im[k + x] * backwards[-x];
         }
         k += in_row;
     }
