@@ -19,8 +19,8 @@
 #include "factors/luminance.h"
 #include "factors/weighting_filters.h"
 #include "planes/plane.h"
-#include "planes/raw_image.h"
-#include "settings.h"
+#include "program/raw_image.h"
+#include "program/settings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "factors/compute_factors.h"
 #include "planes/plane.h"
-#include "settings.h"
+#include "program/settings.h"
 #include "zomi.h"
 
 namespace {

@@ -670,6 +670,38 @@ def section_root_check(ctx):
     return goals, details
 
 
+def section_report(ctx):
+    """zomi-compare --report: the page of 200 pairs and of a 600-frame video, size and load time in Chromium."""
+    out = os.path.join(ctx.folder, "report.json")
+    subprocess.run([ctx.args.python, os.path.join(HERE, "report_bench.py"), "--build", ctx.build, "--jobs",
+                    str(ctx.args.jobs), "--runs", "3" if ctx.args.quick else "9", "--json", out],
+                   check=True, capture_output=True)
+    with open(out) as f:
+        figures = json.load(f)
+    names = {"batch": "a report of 200 pairs", "video": "a report of a 600-frame video"}
+    goals = []
+    for kind in ("batch", "video"):
+        f = figures[kind]
+        goals.append(goal("%s opens in headless Chromium in under 2 s" % names[kind],
+                          "%s s from navigation to the load event; %.2f s with the browser's start" % (
+                              spread(f["load_seconds"], digits=3), f["cold_seconds"]),
+                          median(f["load_seconds"]) < 2.0 and not f["errors"]))
+        goals.append(goal("%s stays under 20 MB" % names[kind], "%.2f MB" % (f["bytes"] / 1e6), f["bytes"] < 20e6))
+    details = ["`bench/report_bench.py`: the batch is the two sample pictures each coded as grey JPEG at qualities 1 "
+               "to 100 (`--jobs %d`, its 12 lowest-scoring pairs shown whole, a thumbnail for each of the 200); the "
+               "video is 600 frames of 256 × 192 panning over the samples, quantised with a step that changes every "
+               "frame (its 3 lowest-scoring frames shown whole). Loads: one headless Chromium with the network off, "
+               "a fresh navigation to the file each run." % ctx.args.jobs,
+               "", "| report | size | elements | load, median s | lowest | highest | browser start and load s | "
+               "written in s |", "|---|---:|---:|---:|---:|---:|---:|---:|"]
+    for kind in ("batch", "video"):
+        f = figures[kind]
+        details.append("| %s | %.2f MB | %d | %.3f | %.3f | %.3f | %.2f | %.2f |" % (
+            names[kind], f["bytes"] / 1e6, f["elements"], median(f["load_seconds"]), min(f["load_seconds"]),
+            max(f["load_seconds"]), f["cold_seconds"], f["run_seconds"]))
+    return goals, details
+
+
 # name, title, function, uses the whole machine
 SECTIONS = [
     ("factor4", "Factor 4 and the fourth root", section_factor4, False),
@@ -686,6 +718,7 @@ SECTIONS = [
     ("batch", "Batches: zomi-compare --jobs", section_batch, True),
     ("dask", "Many pairs on a Dask cluster", section_dask, True),
     ("root-check", "The differential check of the fourth root", section_root_check, True),
+    ("report", "The HTML report in a browser", section_report, True),
 ]
 
 

@@ -1,6 +1,6 @@
 // Reads the two pictures exactly as zomi does and stops: the floor of a whole zomi run.
-#include "planes/raw_image.h"
-#include "settings.h"
+#include "program/raw_image.h"
+#include "program/settings.h"
 
 namespace {
 Plane reference_picture = nullptr;

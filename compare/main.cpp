@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "options.h"
 #include "output/writers.h"
+#include "report/html_report.h"
 #include "zomi.h"
 
 namespace {
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     Progress progress(pairs.size());
     bool failed = false;
     bool below = false;
+    std::vector<PairResult> reported;  // kept for --report
     writer->begin();
     run_batch(pairs, options, [&](const PairResult& result) {
         progress.clear();
@@ -102,10 +104,18 @@ int main(int argc, char** argv) {
             }
         }
         writer->write(result);
+        if (!options.report_path.empty()) reported.push_back(result);
         progress.pair_done();
     });
     writer->end();
     progress.finish();
+    if (!options.report_path.empty()) {
+        const std::string report_error = write_html_report(options, reported);
+        if (!report_error.empty()) {
+            failed = true;
+            print_error(report_error);
+        }
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         print_error(format_message(compare_msg::write_failed, std::strerror(errno)));
         return some_failed;

@@ -75,6 +75,10 @@ inline constexpr const char list_line[] = "%s:%lld: expected two paths separated
 inline constexpr const char list_empty[] = "%s lists no pairs";
 // Factor maps.
 inline constexpr const char map_write[] = "cannot write %s: %s";
+inline constexpr const char bad_heatmap_scale[] = "--heatmap-scale takes fixed or stretch, not %s";
+inline constexpr const char bad_map_frames[] = "--map-frames takes a whole number from 1 to %d or all, not %s";
+inline constexpr const char bad_report_pairs[] = "--report-pairs takes a whole number from 1 to %d or all, not %s";
+inline constexpr const char overlay_alone[] = "--overlay needs --heatmap, --composite or --report";
 // Workers and output.
 inline constexpr const char fork_failed[] = "cannot start a worker process: %s";
 inline constexpr const char worker_lost[] = "the worker process scoring this pair ended unexpectedly";

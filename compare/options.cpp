@@ -25,6 +25,15 @@ const char help_text[] =
     "                        (or spaces), CODED; '-' reads the list from standard input\n"
     "  -j, --jobs N          score with N worker processes (default 1; 0: one per processor)\n"
     "      --heatmap PREFIX  write each factor map as a colour PNG named PREFIX.factorK.png\n"
+    "      --composite PREFIX  write one PNG per pair, PREFIX.png: both pictures, the five\n"
+    "                        maps with their colour bars, the factors and the score\n"
+    "      --heatmap-scale fixed|stretch  draw maps on each factor's fixed scale (default)\n"
+    "                        or stretched to each map's own range\n"
+    "      --overlay         draw the maps over the reference picture in grey\n"
+    "      --map-frames N|all  maps of a video's N lowest-scoring frames (default 3)\n"
+    "      --report FILE     write a self-contained HTML report of the pairs or frames\n"
+    "      --report-pairs N|all  pairs of a batch shown whole in the report, lowest\n"
+    "                        scores first (default 12; the table lists every pair)\n"
     "      --min-score X     exit with status 3 when any score is below X\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
@@ -35,6 +44,7 @@ const char help_text[] =
 namespace {
 
 constexpr int largest_jobs = 1024;
+constexpr int largest_count = 1000000;  // --map-frames, --report-pairs
 
 // A whole decimal number in [low, high] making up all of `text`.
 bool parse_int(const char* text, int low, int high, int& value) {
@@ -87,6 +97,10 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         };
         if (is("--help", "-h")) return Action::help;
         if (is("--version", "-V")) return Action::version;
+        if (is("--overlay", nullptr)) {
+            options.overlay = true;
+            continue;
+        }
         if (is("--json", nullptr) || is("--csv", nullptr)) {
             const OutputForm form = name == "--json" ? OutputForm::json : OutputForm::csv;
             if (options.output != OutputForm::text && options.output != form) {
@@ -97,7 +111,9 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
             continue;
         }
         const bool takes_value = is("--size", "-s") || is("--block", "-b") || is("--pairs", "-p") ||
-                                 is("--jobs", "-j") || is("--heatmap", nullptr) || is("--min-score", nullptr);
+                                 is("--jobs", "-j") || is("--heatmap", nullptr) || is("--min-score", nullptr) ||
+                                 is("--composite", nullptr) || is("--heatmap-scale", nullptr) ||
+                                 is("--map-frames", nullptr) || is("--report", nullptr) || is("--report-pairs", nullptr);
         if (!takes_value) {
             error = format_message(compare_msg::unknown_option, name.c_str());
             return Action::usage_error;
@@ -133,6 +149,30 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         } else if (is("--heatmap", nullptr)) {
             options.heatmaps = true;
             options.heatmap_prefix = text;
+        } else if (is("--composite", nullptr)) {
+            options.composites = true;
+            options.composite_prefix = text;
+        } else if (is("--heatmap-scale", nullptr)) {
+            const std::string_view mode = text;
+            if (mode != "fixed" && mode != "stretch") {
+                error = format_message(compare_msg::bad_heatmap_scale, text);
+                return Action::usage_error;
+            }
+            options.map_scale = mode == "fixed" ? ScaleMode::fixed : ScaleMode::stretch;
+        } else if (is("--map-frames", nullptr) || is("--report-pairs", nullptr)) {
+            const bool frames = name == "--map-frames";
+            int count = 0;
+            if (std::string_view(text) != "all" && !parse_int(text, 1, largest_count, count)) {
+                error = format_message(frames ? compare_msg::bad_map_frames : compare_msg::bad_report_pairs, largest_count, text);
+                return Action::usage_error;
+            }
+            (frames ? options.map_frames : options.report_pairs) = static_cast<std::size_t>(count);
+        } else if (is("--report", nullptr)) {
+            options.report_path = text;
+            if (options.report_path.empty()) {
+                error = format_message(compare_msg::missing_value, name.c_str());
+                return Action::usage_error;
+            }
         } else {
             char* end = nullptr;
             errno = 0;
@@ -150,6 +190,10 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
     }
     if (options.pair_list.empty() && options.operands.size() < 2) {
         error = format_message(compare_msg::no_operands);
+        return Action::usage_error;
+    }
+    if (options.overlay && !options.heatmaps && !options.composites && options.report_path.empty()) {
+        error = format_message(compare_msg::overlay_alone);
         return Action::usage_error;
     }
     if (options.jobs == 0) {

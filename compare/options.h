@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "decode/decoded.h"
+#include "report/map_scale.h"
 
 enum class OutputForm { text, json, csv };
 
@@ -15,6 +16,13 @@ struct Options {
     int jobs = 1;                       // --jobs (0 on the command line: one per processor)
     bool heatmaps = false;              // --heatmap PREFIX given
     std::string heatmap_prefix;
+    bool composites = false;            // --composite PREFIX given
+    std::string composite_prefix;
+    ScaleMode map_scale = ScaleMode::fixed;  // --heatmap-scale
+    bool overlay = false;               // --overlay: maps over the reference in grey
+    std::size_t map_frames = 3;         // --map-frames: a video's lowest-scoring frames given maps (0: all)
+    std::string report_path;            // --report FILE.html; empty: none
+    std::size_t report_pairs = 12;      // --report-pairs: pairs of a batch shown whole (0: all)
     bool gate = false;                  // --min-score X given
     double min_score = 0.0;
     std::string pair_list;              // --pairs LIST ("-": standard input); empty: operands

@@ -1,5 +1,7 @@
-# The vrel library as an installed package, and the host libraries it links as their own
-# component "host" with their own package "quillon". The host libraries here are this project's
+# The vrel library as an installed package, component "vrel", and the host libraries it links as
+# their own component "host" with their own package "quillon". Neither is in a default
+# installation: vrel's packages name quillon, which only a host brings (cmake --install BUILD
+# --component vrel). The host libraries here are this project's
 # stand-ins, which a real host provides itself: they install only when their component is asked
 # for (cmake --install BUILD --component host), never in a default installation.
 #
@@ -53,10 +55,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillon-config.cmake
 
 # ---- vrel: the library with its soname links, its header and package
 install(TARGETS vrel EXPORT vrel-targets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT vrel
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT vrel EXCLUDE_FROM_ALL
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/vrel/include/zkvrel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT vrel)
-install(EXPORT vrel-targets NAMESPACE vrel:: DESTINATION ${vrel_package_dir} COMPONENT vrel)
+install(FILES ${PROJECT_SOURCE_DIR}/vrel/include/zkvrel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT vrel EXCLUDE_FROM_ALL)
+install(EXPORT vrel-targets NAMESPACE vrel:: DESTINATION ${vrel_package_dir} COMPONENT vrel EXCLUDE_FROM_ALL)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vrel-config.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/packaging/vrel-config.cmake
   INSTALL_DESTINATION ${vrel_package_dir}
@@ -66,7 +68,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/packaging/vrel-conf
 install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/packaging/vrel-config.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/packaging/vrel-config-version.cmake
-  DESTINATION ${vrel_package_dir} COMPONENT vrel)
+  DESTINATION ${vrel_package_dir} COMPONENT vrel EXCLUDE_FROM_ALL)
 
 # ---- pkg-config files; they locate the prefix from their own folder, so they stay right for
 # any --prefix given at install time and under DESTDIR.
@@ -76,4 +78,4 @@ foreach(package IN ITEMS quillon vrel)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${package}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/packaging/${package}.pc @ONLY)
 endforeach()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillon.pc DESTINATION ${pkgconfig_dir} COMPONENT host EXCLUDE_FROM_ALL)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/vrel.pc DESTINATION ${pkgconfig_dir} COMPONENT vrel)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/vrel.pc DESTINATION ${pkgconfig_dir} COMPONENT vrel EXCLUDE_FROM_ALL)

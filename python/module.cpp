@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "composite.h"
 #include "picture_argument.h"
 #include "result.h"
 #include "score_call.h"
@@ -171,4 +172,5 @@ PYBIND11_MODULE(zomi, module) {
 
     module.def("score", &score, score_doc, py::arg("reference"), py::arg("coded"), py::arg("block_size") = 8);
     module.def("maps", &maps, maps_doc, py::arg("reference"), py::arg("coded"), py::arg("block_size") = 8);
+    zomi_python::register_composite(module);
 }

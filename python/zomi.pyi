@@ -40,3 +40,8 @@ def maps(
     npt.NDArray[np.float64],
 ]:
     """The five factor maps of the pair, factor 1 first, each of the pictures' shape."""
+
+def composite(
+    reference: npt.ArrayLike, coded: npt.ArrayLike, block_size: int = 8, scale: str = "fixed", overlay: bool = False
+) -> npt.NDArray[np.uint8]:
+    """The composite picture of the pair as zomi-compare --composite draws it, (height, width, 3) RGB."""

@@ -16,6 +16,9 @@ packages=(
   groff-base man-db pkg-config time gnuplot-nox     # manual page, install test, peak memory, curve plot
   python3-dev pybind11-dev python3-pybind11         # the Python module, for /usr/bin/python3
   python3-numpy python3-pytest python3-distributed  # its arrays, its tests, the Dask example
+  python3-venv python3-setuptools python3-wheel    # pip install . into a virtual environment (install tests)
+  dpkg-dev file lintian                             # Debian packages: dpkg-shlibdeps, CPack, lintian
+  chromium                                          # zomi-compare --report tests: the HTML report in a headless browser
 )
 for group in "$@"; do
   case "$group" in

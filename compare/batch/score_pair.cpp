@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "messages.h"
-#include "output/heatmap.h"
+#include "report/map_files.h"
 
 const InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& settings, std::string& error) {
     if (file_ == nullptr || path != path_) {
@@ -15,19 +15,6 @@ const InputFile* ReferenceCache::get(const std::string& path, const ReadSettings
     return error_.empty() ? file_.get() : nullptr;
 }
 
-namespace {
-
-// Name of a heatmap: PREFIX, then ".pairN" when there are several pairs and ".frameN" for video
-// (both counted from 1), then ".factorK.png".
-std::string heatmap_path(const std::string& prefix, std::size_t index, std::size_t pair_count, bool sequence,
-                         std::size_t frame, int factor) {
-    std::string path = prefix;
-    if (pair_count > 1) path += ".pair" + std::to_string(index + 1);
-    if (sequence) path += ".frame" + std::to_string(frame + 1);
-    return path + ".factor" + std::to_string(factor) + ".png";
-}
-
-}  // namespace
 
 PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pair_count, const Options& options,
                       ReferenceCache& cache) {
@@ -60,24 +47,39 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     result.height = ref.height;
     result.sequence = ref.sequence || coded.sequence;
 
+    // Frames with map files: every frame of a still picture or when all are asked for, scored
+    // once with their maps; otherwise a video's lowest-scoring frames, known only once every
+    // frame is scored, scored again with their maps (the maps of every frame are never held).
+    const bool maps_wanted = options.heatmaps || options.composites;
+    const bool every_frame_mapped =
+        maps_wanted && (!result.sequence || options.map_frames == 0 || options.map_frames >= ref.frames.size());
+    auto fail = [&](const std::string& error) {
+        result.error = error;
+        result.frames.clear();
+        return result;
+    };
+    auto mapped = [&](std::size_t f, FrameMaps& maps) -> std::string {
+        const zomi_status status = score_with_maps(ref.frames[f], coded.frames[f], ref.width, ref.height, options.block_size, maps);
+        if (status != ZOMI_OK)
+            return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(), zomi_status_message(status));
+        return write_map_files(options, {index, pair_count, result.sequence, f}, ref.frames[f], coded.frames[f], maps);
+    };
     zomi_options settings = zomi_default_options();
     settings.block_size = options.block_size;
-    const std::size_t plane = static_cast<std::size_t>(ref.width) * static_cast<std::size_t>(ref.height);
-    std::vector<std::vector<std::uint8_t>> maps;
-    if (options.heatmaps) {
-        maps.assign(ZOMI_FACTOR_COUNT, std::vector<std::uint8_t>(plane));
-        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) settings.map_pictures[k] = maps[k].data();
-    }
     for (std::size_t f = 0; f < ref.frames.size(); ++f) {
-        const zomi_picture reference_picture{ref.frames[f], ref.width, ref.height, 0};
-        const zomi_picture coded_picture{coded.frames[f], coded.width, coded.height, 0};
         zomi_result scored{};
-        const zomi_status status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
-        if (status != ZOMI_OK) {
-            result.error = format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
-                                          zomi_status_message(status));
-            result.frames.clear();
-            return result;
+        if (every_frame_mapped) {
+            FrameMaps maps;
+            const std::string error = mapped(f, maps);
+            if (!error.empty()) return fail(error);
+            scored = maps.result;
+        } else {
+            const zomi_picture reference_picture{ref.frames[f], ref.width, ref.height, 0};
+            const zomi_picture coded_picture{coded.frames[f], coded.width, coded.height, 0};
+            const zomi_status status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
+            if (status != ZOMI_OK)
+                return fail(format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                           zomi_status_message(status)));
         }
         FrameScore frame;
         for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
@@ -87,17 +89,15 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         frame.score = scored.score;
         frame.out_of_range = scored.out_of_range;
         result.frames.push_back(frame);
-        for (int k = 0; k < ZOMI_FACTOR_COUNT && options.heatmaps; ++k) {
-            const std::string path =
-                heatmap_path(options.heatmap_prefix, index, pair_count, result.sequence, f, k + 1);
-            const HeatmapRange range{k + 1, scored.map_minimum[k], scored.map_maximum[k]};
-            const std::string error = write_heatmap(path, maps[k].data(), ref.width, ref.height, range);
-            if (!error.empty()) {
-                result.error = error;
-                result.frames.clear();
-                return result;
-            }
-        }
+    }
+    if (!maps_wanted || every_frame_mapped) return result;
+
+    std::vector<double> scores;
+    for (const FrameScore& frame : result.frames) scores.push_back(frame.score);
+    for (const std::size_t f : lowest_frames(scores, options.map_frames)) {
+        FrameMaps maps;
+        const std::string error = mapped(f, maps);
+        if (!error.empty()) return fail(error);
     }
     return result;
 }

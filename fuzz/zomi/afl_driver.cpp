@@ -27,7 +27,7 @@
 #include "zomi_input.h"
 #include "zomi_outcome.h"
 
-int main(int argc, char** argv);  // the program's main (zomi/main.cpp)
+int main(int argc, char** argv);  // the program's main (zomi/program/main.cpp)
 
 namespace {
 

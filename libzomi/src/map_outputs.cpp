@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "factors/report_factor_map.h"
+#include "program/report_factor_map.h"
 
 MapOutputs::MapOutputs(const zomi_options& options, int width, int height)
     : options_(options), width_(width), height_(height) {

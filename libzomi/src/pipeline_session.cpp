@@ -4,7 +4,7 @@
 
 #include "fft.h"
 #include "messages.h"
-#include "settings.h"
+#include "program/settings.h"
 
 namespace {
 

@@ -196,13 +196,14 @@ constexpr char png_chunks[] =
     "    if kind == b'tEXt': print(body.replace(b'\\0', b'=').decode())\n"
     "    at += 12 + length\n";
 
-TEST_F(Output, HeatmapsAreColourPngsWithTheirValueRange) {
+TEST_F(Output, StretchedHeatmapsAreColourPngsWithTheirValueRange) {
     write_file(path("ref.raw"), reference);
     write_file(path("coded.raw"), with_noise(reference, 9, 3));
     const std::string size = std::to_string(side);
     const ProgramResult zomi = run_program(ZOMI_PATH, {"-d", "2", "-s", size, "-f", path("zomi"), path("ref.raw"), path("coded.raw")});
     ASSERT_EQ(zomi.status, 0) << zomi.err;
-    const ProgramResult r = compare({"--heatmap", "maps", "--size", size + "x" + size, "ref.raw", "coded.raw"});
+    // Stretched to each map's range, the levels are the ones zomi -f writes.
+    const ProgramResult r = compare({"--heatmap", "maps", "--heatmap-scale", "stretch", "--size", size + "x" + size, "ref.raw", "coded.raw"});
     ASSERT_EQ(r.status, all_scored) << r.err;
     for (int k = 1; k <= 5; ++k) {
         const std::string factor = "factor" + std::to_string(k);

@@ -68,6 +68,7 @@ TEST(CompareManualPage, DocumentsEveryMessageOfTheCommand) {
         compare_msg::frame_mismatch, compare_msg::score_failed, compare_msg::below_minimum, compare_msg::out_of_range, compare_msg::frame_name,
         compare_msg::alpha_ignored, compare_msg::list_line, compare_msg::list_empty, compare_msg::map_write, compare_msg::fork_failed,
         compare_msg::worker_lost, compare_msg::write_failed, compare_msg::version, compare_msg::progress,
+        compare_msg::bad_heatmap_scale, compare_msg::bad_map_frames, compare_msg::bad_report_pairs, compare_msg::overlay_alone,
     };
     for (const std::string& message : messages) {
         EXPECT_TRUE(std::regex_search(page, std::regex(format_pattern(message))))
@@ -85,7 +86,10 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
                               {"--jobs", "default 1"},             {"--heatmap", "default: no files"},
                               {"--min-score", "default: no gate"}, {"--json", ""},
                               {"--csv", ""},                        {"--pairs", ""},
-                              {"--help", ""},                       {"--version", ""}};
+                              {"--help", ""},                       {"--version", ""},
+                              {"--composite", "default: no files"}, {"--heatmap-scale", "default fixed"},
+                              {"--overlay", "default: the map alone"}, {"--map-frames", "default 3"},
+                              {"--report", "default: no report"},   {"--report-pairs", "default 12"}};
     for (const Option& o : options) {
         SCOPED_TRACE(o.name);
         // The option's own entry: its name on an indented line, then its text.

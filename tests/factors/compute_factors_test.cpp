@@ -6,7 +6,7 @@
 
 #include "factors/compute_factors.h"
 #include "plane_fixture.h"
-#include "settings.h"
+#include "program/settings.h"
 
 namespace {
 

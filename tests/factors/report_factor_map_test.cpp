@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "factors/report_factor_map.h"
+#include "program/report_factor_map.h"
 #include "plane_fixture.h"
-#include "planes/staged_images.h"
-#include "settings.h"
+#include "program/staged_images.h"
+#include "program/settings.h"
 #include "support/temp_dir.h"
 
 namespace {

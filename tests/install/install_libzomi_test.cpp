@@ -53,14 +53,30 @@ ProgramResult configure_and_build(const std::string& prefix, const std::string& 
 
 class InstalledLibzomi : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tree = std::make_unique<InstalledTree>("libzomi"); }
+    static void SetUpTestSuite() {
+        tree = std::make_unique<InstalledTree>("libzomi");
+        development_install = tree->add_component("libzomi-dev");
+    }
     static void TearDownTestSuite() { tree.reset(); }
-    void SetUp() override { ASSERT_EQ(tree->install_result().status, 0) << tree->install_result().err; }
+    void SetUp() override {
+        ASSERT_EQ(tree->install_result().status, 0) << tree->install_result().err;
+        ASSERT_EQ(development_install.status, 0) << development_install.err;
+    }
     static std::unique_ptr<InstalledTree> tree;
+    static ProgramResult development_install;
 };
 std::unique_ptr<InstalledTree> InstalledLibzomi::tree;
+ProgramResult InstalledLibzomi::development_install;
 
-TEST_F(InstalledLibzomi, TheComponentHoldsTheLibraryAlone) {
+// The run-time component is the library under its soname alone (Debian's libzomi1); the rest is
+// the development component (libzomi-dev).
+TEST(InstallLibzomiComponents, TheRunTimeComponentHoldsTheLibraryUnderItsSonameAlone) {
+    InstalledTree run_time("libzomi");
+    ASSERT_EQ(run_time.install_result().status, 0) << run_time.install_result().err;
+    EXPECT_EQ(run_time.listing(), "lib/" + library_soname + "\nlib/libzomi.so." + library_version + "\n");
+}
+
+TEST_F(InstalledLibzomi, TheComponentsHoldTheLibraryAlone) {
     const std::string expected = "include/zomi.h\n"
                                  "lib/cmake/zomi/zomi-config-version.cmake\n"
                                  "lib/cmake/zomi/zomi-config.cmake\n"
@@ -117,6 +133,28 @@ TEST_F(InstalledLibzomi, PkgConfigConsumerBuildsAndRuns) {
                                       shell_quote(tree->path("lib")));
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     expect_consumer_works(program);
+}
+
+// README's note for a private prefix: without the rpath the program stops at start for want of
+// the library, and LD_LIBRARY_PATH, the note's other way, lets it run.
+TEST_F(InstalledLibzomi, PkgConfigProgramOfAPrivatePrefixNeedsTheRunTimePathNote) {
+    const std::string pkg_config = "PKG_CONFIG_PATH=" + shell_quote(tree->path("lib/pkgconfig")) + " pkg-config";
+    TempDir work;
+    const std::string program = work.file("consumer");
+    const ProgramResult built = run_shell(std::string(PKG_CONSUMER_CC) + " " + shell_quote(consumer_source + "/main.c") +
+                                          " -o " + shell_quote(program) + " $(" + pkg_config + " --cflags --libs zomi)");
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    if (run_shell("/sbin/ldconfig -p | grep -q " + shell_quote(library_soname)).status == 0) {
+        GTEST_SKIP() << library_soname << " is installed on this system, where any program finds it";
+    }
+    const ProgramResult bare = run_program(program, {reference, coded});
+    EXPECT_NE(bare.status, 0);
+    EXPECT_NE(bare.err.find(library_soname), std::string::npos) << bare.err;
+    const ProgramResult with_path =
+        run_shell("LD_LIBRARY_PATH=" + shell_quote(tree->path("lib")) + " " + shell_quote(program) + " " +
+                  shell_quote(reference) + " " + shell_quote(coded));
+    EXPECT_EQ(with_path.status, 0) << with_path.err;
+    EXPECT_EQ(with_path.out, expected_consumer_output());
 }
 
 TEST_F(InstalledLibzomi, PackageRefusesAnIncompatibleVersion) {

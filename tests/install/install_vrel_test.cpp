@@ -113,11 +113,11 @@ std::set<std::string> needed_libraries(const std::string& program) {
     return names;
 }
 
-// The whole installation, with the host stand-in added as its own component.
+// vrel's component, with the host stand-in added as its own component.
 class InstalledVrel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        tree = std::make_unique<InstalledTree>();
+        tree = std::make_unique<InstalledTree>("vrel");
         host_install = tree->add_component("host");
     }
     static void TearDownTestSuite() { tree.reset(); }
@@ -149,18 +149,29 @@ TEST_F(InstalledVrel, EveryPartIsInItsPlace) {
     };
     for (const char* part : parts) EXPECT_TRUE(file_exists(tree->path(part))) << part << " is not installed";
     for (const char* part : host_parts) EXPECT_TRUE(file_exists(tree->path(part))) << part << " is not installed";
-    EXPECT_EQ(file_exists(tree->path("bin/zomi")), WITH_PROGRAM != 0);
+    EXPECT_FALSE(file_exists(tree->path("bin/zomi")));
 }
 
-// A default installation, into a system prefix say, holds the deliverables but none of the host
-// stand-in: no generic host libraries, no test-control header, no stand-in performance library.
-TEST(InstallVrelComponents, DefaultInstallationLeavesOutTheHostStandIn) {
+// A default installation, into a system prefix say, holds the zomi deliverables but neither vrel
+// (whose packages name the host's) nor the host stand-in: every pkg-config file in it is complete
+// with what the prefix holds.
+TEST(InstallVrelComponents, DefaultInstallationLeavesOutVrelAndTheHostStandIn) {
     InstalledTree tree;
     ASSERT_EQ(tree.install_result().status, 0) << tree.install_result().err;
-    EXPECT_TRUE(file_exists(tree.path("lib/libvrel.so")));
-    EXPECT_TRUE(file_exists(tree.path("include/zkvrel.h")));
+    EXPECT_FALSE(file_exists(tree.path("lib/libvrel.so")));
+    EXPECT_FALSE(file_exists(tree.path("include/zkvrel.h")));
     for (const char* part : host_parts) EXPECT_FALSE(file_exists(tree.path(part))) << part << " is installed";
     EXPECT_EQ(tree.listing().find("quillon"), std::string::npos) << tree.listing();
+    EXPECT_EQ(tree.listing().find("vrel"), std::string::npos) << tree.listing();
+
+    const std::string pkgconfig_dir = tree.path("lib/pkgconfig");
+    if (!fs::is_directory(pkgconfig_dir)) return;
+    for (const auto& entry : fs::directory_iterator(pkgconfig_dir)) {
+        const std::string package = entry.path().stem().string();
+        const ProgramResult complete = run_shell("PKG_CONFIG_LIBDIR=" + shell_quote(pkgconfig_dir) +
+                                                 " pkg-config --print-errors --cflags --libs " + shell_quote(package));
+        EXPECT_EQ(complete.status, 0) << package << ": " << complete.err;
+    }
 }
 
 TEST_F(InstalledVrel, ReadmeCMakeLinesBuildAnExtensionThatRuns) {

@@ -14,7 +14,7 @@
 #include "fft_finished.h"
 #include "messages.h"
 #include "planes/plane.h"
-#include "settings.h"
+#include "program/settings.h"
 #include "test_pictures.h"
 
 namespace {

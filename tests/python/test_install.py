@@ -1,14 +1,16 @@
-"""cmake --install of the component python: the module and its stubs alone, in the interpreter's
-folder under the prefix, importable from there and scoring like the built one."""
+"""cmake --install of the component python: the module and its stubs alone, in the folder that
+the interpreter reads under a private prefix (PREFIX/lib/python3.X/site-packages), importable from
+there and scoring like the built one."""
 
 import os
 import subprocess
 import sys
+import sysconfig
 
 import zomi
 from conftest import BUILD_DIR, SAMPLE_DIR
 
-INSTALL_DIR = os.environ["ZOMI_PYTHON_INSTALL_DIR"]
+INSTALL_DIR = os.path.join("lib", f"python{sysconfig.get_python_version()}", "site-packages")
 CMAKE = os.environ["CMAKE_COMMAND"]
 
 

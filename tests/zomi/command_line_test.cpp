@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings.h"
+#include "program/settings.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "planes/plane.h"
-#include "planes/raw_image.h"
-#include "planes/staged_images.h"
+#include "program/raw_image.h"
+#include "program/staged_images.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "factors/distortion_factors.h"
 #include "factors/edge_map.h"
-#include "factors/report_factor_map.h"
-#include "planes/staged_images.h"
+#include "program/report_factor_map.h"
+#include "program/staged_images.h"
 #include "score.h"
-#include "settings.h"
+#include "program/settings.h"
 
 namespace {
 

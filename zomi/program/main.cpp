@@ -3,10 +3,10 @@
 #include <csignal>
 
 #include "factors/compute_factors.h"
-#include "factors/factor_map_names.h"
-#include "planes/raw_image.h"
+#include "program/factor_map_names.h"
+#include "program/raw_image.h"
 #include "score.h"
-#include "settings.h"
+#include "program/settings.h"
 
 // The pictures live until the process ends. They have external linkage so that the stores to
 // them are kept and the pictures stay reachable (file-local pointers that are never read again

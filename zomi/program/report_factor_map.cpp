@@ -1,12 +1,12 @@
 // Factor-map diagnostics: the range line on standard error and the stretched map picture.
-#include "factors/report_factor_map.h"
+#include "program/report_factor_map.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "messages.h"
-#include "planes/staged_images.h"
-#include "settings.h"
+#include "program/staged_images.h"
+#include "program/settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "planes/raw_image.h"
+#include "program/raw_image.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "planes/staged_images.h"
+#include "program/staged_images.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "messages.h"
-#include "planes/raw_image.h"
+#include "program/raw_image.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "factors/factor_map_names.h"
+#include "program/factor_map_names.h"
 
 #include <string>
 
-#include "planes/staged_images.h"
-#include "settings.h"
+#include "program/staged_images.h"
+#include "program/settings.h"
 
 namespace {
 
