@@ -2,6 +2,7 @@
 // references, one pair, one reference against many, or a batch from a list of pairs.
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
             std::fputs(help_text, stdout);
             return std::fflush(stdout) == 0 ? all_scored : some_failed;
         case Action::version:
-            std::puts(format_message(compare_msg::version, ZOMI_COMPARE_VERSION, zomi_version()).c_str());
+            std::puts(format_message(compare_msg::version, zomi_version()).c_str());
             return std::fflush(stdout) == 0 ? all_scored : some_failed;
         case Action::usage_error:
             print_error(error);
@@ -78,8 +79,14 @@ int main(int argc, char** argv) {
     }
     std::vector<PicturePair> pairs;
     if (!collect_pairs(options, pairs)) return usage_failure;
+    // The budget is shared by the workers that decode at once.
+    if (const std::string share = share_pixel_budget(options, std::min<std::size_t>(options.jobs, pairs.size()));
+        !share.empty()) {
+        print_error(share);
+        return usage_failure;
+    }
 
-    const std::unique_ptr<ResultWriter> writer = make_writer(options.output, stdout);
+    const std::unique_ptr<ResultWriter> writer = make_writer(options.output, stdout, options.read);
     Progress progress(pairs.size());
     bool failed = false;
     bool below = false;
@@ -101,6 +108,10 @@ int main(int argc, char** argv) {
             if (options.gate && frame.score < options.min_score) {
                 below = true;
                 print_note(format_message(compare_msg::below_minimum, name.c_str(), frame.score, options.min_score));
+            }
+            if (options.gate && !options.allow_out_of_range && frame.out_of_range != 0) {
+                below = true;
+                print_note(format_message(compare_msg::out_of_range_gate, name.c_str()));
             }
         }
         writer->write(result);

@@ -20,8 +20,11 @@ namespace compare_msg {
 // Command line.
 inline constexpr const char unknown_option[] = "unknown option %s";
 inline constexpr const char missing_value[] = "%s needs a value";
-inline constexpr const char bad_size[] = "--size takes WIDTHxHEIGHT, each side 1 to %d, not %s";
-inline constexpr const char bad_block[] = "--block takes a whole number from 1 to %d, not %s";
+inline constexpr const char bad_size[] = "--size takes N or WIDTHxHEIGHT, each side 1 to %d, not %s";
+inline constexpr const char bad_block[] = "--block-size takes a whole number from 1 to %d, not %s";
+inline constexpr const char bad_max_pixels[] = "--max-pixels takes a whole number from 1 to %lld, not %s";
+inline constexpr const char raw_needs_size[] = "--raw needs --size";
+inline constexpr const char max_pixels_share[] = "--max-pixels %lld shared by %d workers leaves %lld pixels per picture, fewer than --size %dx%d";
 inline constexpr const char bad_jobs[] = "--jobs takes a whole number from 0 to %d, not %s";
 inline constexpr const char bad_min_score[] = "--min-score takes a number, not %s";
 inline constexpr const char json_and_csv[] = "--json and --csv cannot be given together";
@@ -37,9 +40,16 @@ inline constexpr const char empty_file[] = "%s is empty";
 inline constexpr const char raw_square[] = "%s is %lld bytes = %d × %d: give --size %dx%d";
 inline constexpr const char raw_no_header[] = "%s is %lld bytes and has no picture header: give its size with --size WxH";
 inline constexpr const char raw_length[] = "%s is %lld bytes, but --size %dx%d needs %lld";
-inline constexpr const char starts_like[] = "%s starts like a %s file";
-inline constexpr const char unsupported_format[] = "%s is a %s file; PNG, JPEG, PGM, PPM, Y4M and raw files are read";
+inline constexpr const char starts_like[] = "%s starts like a %s file; give --raw to read it as raw bytes of --size";
+inline constexpr const char unsupported_format[] = "%s is a %s file, which is not read; convert it first, for example: %s";
+inline constexpr const char library_missing[] = "%s is a %s file, but its library %s cannot be loaded (%s); convert it first, for example: %s";
+inline constexpr const char not_built[] = "%s is a %s file, but this zomi-compare was built without %s; convert it first, for example: %s";
+inline constexpr const char png_cannot_hold[] = "%s is not a valid PNG file: its %lld bytes cannot hold the %lld × %lld pixels its header declares";
+inline constexpr const char format_invalid[] = "%s is not a valid %s file: %s";
+inline constexpr const char format_layout[] = "%s is a %s file of a kind that is not read: %s";
 inline constexpr const char too_large[] = "%s declares %lld × %lld pixels; at most %d per side and %lld in all are read";
+inline constexpr const char decode_memory[] = "%s: not enough memory to decode its %lld × %lld pixels";
+inline constexpr const char out_of_memory[] = "%s: not enough memory to decode it";
 inline constexpr const char zero_size[] = "%s declares an empty picture of %lld × %lld pixels";
 inline constexpr const char sixteen_bit[] = "%s has 16-bit samples; only 8-bit pictures are read";
 inline constexpr const char bit_depth[] = "%s has %d-bit samples; only 8-bit pictures are read";
@@ -67,7 +77,9 @@ inline constexpr const char size_mismatch[] = "%s is %d × %d but %s is %d × %d
 inline constexpr const char frame_mismatch[] = "%s has %lld frames but %s has %lld";
 inline constexpr const char score_failed[] = "%s against %s: %s";
 inline constexpr const char below_minimum[] = "%s scores %.8f, below --min-score %g";
-inline constexpr const char out_of_range[] = "%s: the weighted factor%d (%f) is outside its design range";
+inline constexpr const char out_of_range[] = "%s: the weighted factor%d (%f) is out of it design range";  // zomi's own words
+inline constexpr const char out_of_range_gate[] = "%s has a weighted factor outside its design range; --min-score fails it (--allow-out-of-range scores it as it is)";
+inline constexpr const char chroma_not_scored[] = "%s against %s: colour is scored on its grey alone; --chroma scores Cb and Cr too";
 inline constexpr const char frame_name[] = "%s frame %zu";
 inline constexpr const char alpha_ignored[] = "%s: the alpha channel is ignored";
 // Pair lists.
@@ -83,6 +95,6 @@ inline constexpr const char overlay_alone[] = "--overlay needs --heatmap, --comp
 inline constexpr const char fork_failed[] = "cannot start a worker process: %s";
 inline constexpr const char worker_lost[] = "the worker process scoring this pair ended unexpectedly";
 inline constexpr const char write_failed[] = "error writing standard output: %s";
-inline constexpr const char version[] = "zomi-compare %s (libzomi %s)";
+inline constexpr const char version[] = "zomi-compare %s";
 inline constexpr const char progress[] = "%lld/%lld pairs, %lld s elapsed, about %lld s left";
 }  // namespace compare_msg

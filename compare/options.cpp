@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <algorithm>
 
 #include "messages.h"
 
@@ -14,11 +16,18 @@ const char help_text[] =
     "Usage: zomi-compare [OPTION]... REFERENCE CODED...\n"
     "  or:  zomi-compare [OPTION]... --pairs LIST\n"
     "Scores each CODED picture against REFERENCE with the zomi quality score (five distortion\n"
-    "factors and their weighted sum), or each pair of a list. PNG, JPEG, PGM, PPM and Y4M files\n"
-    "are recognised by their contents; colour is scored on its BT.601 luma, Y4M frame by frame.\n"
+    "factors and their weighted sum), or each pair of a list. PNG, JPEG, PGM, PPM, WebP, AVIF,\n"
+    "JPEG XL, TIFF and Y4M files are recognised by their contents; colour is scored on its grey\n"
+    "(0.299 R + 0.587 G + 0.114 B, rounded), Y4M frame by frame.\n"
     "\n"
-    "  -s, --size WxH        read every input as raw 8-bit grey bytes of W x H pixels\n"
-    "  -b, --block N         block size of the blocking factor (default 8)\n"
+    "  -s, --size N|WxH      read headerless inputs as raw 8-bit grey bytes of N x N or W x H\n"
+    "                        pixels\n"
+    "      --raw             read every input as raw bytes of --size, whatever its first bytes\n"
+    "  -b, --block-size N    block size of the blocking factor (default 8)\n"
+    "      --chroma          score a colour picture's Cb and Cr planes too, beside its grey\n"
+    "      --jpeg-y          take a colour JPEG's own Y, Cb and Cr channels, not the grey rule\n"
+    "      --max-pixels N    pixel budget shared by the workers: with J of them, a picture may\n"
+    "                        declare at most N/J pixels (default 67108864)\n"
     "      --json            write the results as JSON\n"
     "      --csv             write the results as CSV with a header row\n"
     "  -p, --pairs LIST      score the pairs listed in LIST, one per line: REFERENCE, a tab\n"
@@ -34,19 +43,41 @@ const char help_text[] =
     "      --report FILE     write a self-contained HTML report of the pairs or frames\n"
     "      --report-pairs N|all  pairs of a batch shown whole in the report, lowest\n"
     "                        scores first (default 12; the table lists every pair)\n"
-    "      --min-score X     exit with status 3 when any score is below X\n"
+    "      --min-score X     exit with status 3 when any score is below X or has a weighted\n"
+    "                        factor outside its design range\n"
+    "      --allow-out-of-range  --min-score looks at the score alone\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
     "Exit status: 0 every pair scored; 1 a pair could not be scored; 2 a bad command line or\n"
-    "pair list; 3 every pair scored but a score is below --min-score.\n";
+    "pair list; 3 every pair scored but a score fails --min-score.\n";
 
 namespace {
 
 constexpr int largest_jobs = 1024;
+constexpr long long largest_budget = 1LL << 40;
 constexpr int largest_count = 1000000;  // --map-frames, --report-pairs
 
 // A whole decimal number in [low, high] making up all of `text`.
+bool parse_long(const char* text, long long low, long long high, long long& value) {
+    if (*text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+    value = parsed;
+    return true;
+}
+
+// The processors this process may run on (its affinity mask), at least 1.
+int usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
+
 bool parse_int(const char* text, int low, int high, int& value) {
     if (*text < '0' || *text > '9') return false;
     errno = 0;
@@ -57,9 +88,10 @@ bool parse_int(const char* text, int low, int high, int& value) {
     return true;
 }
 
+// "N" (a square) or "WxH".
 bool parse_size(const char* text, int largest, int& width, int& height) {
     const char* cross = std::strchr(text, 'x');
-    if (cross == nullptr) return false;
+    if (cross == nullptr) return parse_int(text, 1, largest, width) && parse_int(text, 1, largest, height);
     const std::string width_text(text, cross);
     return parse_int(width_text.c_str(), 1, largest, width) && parse_int(cross + 1, 1, largest, height);
 }
@@ -97,6 +129,22 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         };
         if (is("--help", "-h")) return Action::help;
         if (is("--version", "-V")) return Action::version;
+        if (is("--raw", nullptr)) {
+            options.read.raw = true;
+            continue;
+        }
+        if (is("--chroma", nullptr)) {
+            options.read.chroma = true;
+            continue;
+        }
+        if (is("--jpeg-y", nullptr)) {
+            options.read.jpeg_y = true;
+            continue;
+        }
+        if (is("--allow-out-of-range", nullptr)) {
+            options.allow_out_of_range = true;
+            continue;
+        }
         if (is("--overlay", nullptr)) {
             options.overlay = true;
             continue;
@@ -110,8 +158,9 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
             options.output = form;
             continue;
         }
-        const bool takes_value = is("--size", "-s") || is("--block", "-b") || is("--pairs", "-p") ||
+        const bool takes_value = is("--size", "-s") || is("--block-size", "-b") || is("--pairs", "-p") ||
                                  is("--jobs", "-j") || is("--heatmap", nullptr) || is("--min-score", nullptr) ||
+                                 is("--max-pixels", nullptr) ||
                                  is("--composite", nullptr) || is("--heatmap-scale", nullptr) ||
                                  is("--map-frames", nullptr) || is("--report", nullptr) || is("--report-pairs", nullptr);
         if (!takes_value) {
@@ -125,12 +174,16 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         }
         if (is("--size", "-s")) {
             const int largest = options.read.limits.max_side;
-            if (!parse_size(text, largest, options.read.raw_width, options.read.raw_height) ||
-                static_cast<long long>(options.read.raw_width) * options.read.raw_height > options.read.limits.max_pixels) {
+            if (!parse_size(text, largest, options.read.raw_width, options.read.raw_height)) {
                 error = format_message(compare_msg::bad_size, largest, text);
                 return Action::usage_error;
             }
-        } else if (is("--block", "-b")) {
+        } else if (is("--max-pixels", nullptr)) {
+            if (!parse_long(text, 1, largest_budget, options.pixel_budget)) {
+                error = format_message(compare_msg::bad_max_pixels, largest_budget, text);
+                return Action::usage_error;
+            }
+        } else if (is("--block-size", "-b")) {
             if (!parse_int(text, 1, options.read.limits.max_side, options.block_size)) {
                 error = format_message(compare_msg::bad_block, options.read.limits.max_side, text);
                 return Action::usage_error;
@@ -192,13 +245,25 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         error = format_message(compare_msg::no_operands);
         return Action::usage_error;
     }
+    if (options.read.raw && options.read.raw_width == 0) {
+        error = format_message(compare_msg::raw_needs_size);
+        return Action::usage_error;
+    }
     if (options.overlay && !options.heatmaps && !options.composites && options.report_path.empty()) {
         error = format_message(compare_msg::overlay_alone);
         return Action::usage_error;
     }
-    if (options.jobs == 0) {
-        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        options.jobs = processors > 0 ? static_cast<int>(processors < largest_jobs ? processors : largest_jobs) : 1;
-    }
-    return Action::run;
+    if (options.jobs == 0) options.jobs = std::min(usable_processors(), largest_jobs);
+    error = share_pixel_budget(options, 1);
+    return error.empty() ? Action::run : Action::usage_error;
+}
+
+std::string share_pixel_budget(Options& options, std::size_t workers) {
+    const long long count = static_cast<long long>(std::max<std::size_t>(workers, 1));
+    options.read.limits.max_pixels = std::max(options.pixel_budget / count, 1LL);
+    const long long raw = static_cast<long long>(options.read.raw_width) * options.read.raw_height;
+    if (raw > options.read.limits.max_pixels)
+        return format_message(compare_msg::max_pixels_share, options.pixel_budget, static_cast<int>(count),
+                              options.read.limits.max_pixels, options.read.raw_width, options.read.raw_height);
+    return {};
 }

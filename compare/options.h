@@ -10,8 +10,9 @@
 enum class OutputForm { text, json, csv };
 
 struct Options {
-    ReadSettings read;                  // --size, and the decoders' limits
-    int block_size = 8;                 // --block
+    ReadSettings read;                  // --size, --raw, --chroma, --jpeg-y, and the decoders' limits
+    long long pixel_budget = default_pixel_budget;  // --max-pixels: shared by the workers
+    int block_size = 8;                 // --block-size
     OutputForm output = OutputForm::text;
     int jobs = 1;                       // --jobs (0 on the command line: one per processor)
     bool heatmaps = false;              // --heatmap PREFIX given
@@ -25,6 +26,7 @@ struct Options {
     std::size_t report_pairs = 12;      // --report-pairs: pairs of a batch shown whole (0: all)
     bool gate = false;                  // --min-score X given
     double min_score = 0.0;
+    bool allow_out_of_range = false;    // --allow-out-of-range: the gate looks at the score alone
     std::string pair_list;              // --pairs LIST ("-": standard input); empty: operands
     std::vector<std::string> operands;  // REFERENCE CODED...
 };
@@ -34,6 +36,10 @@ enum class Action { run, help, version, usage_error };
 
 // Reads argv into `options`. On Action::usage_error, `error` holds the message.
 Action parse_command_line(int argc, char** argv, Options& options, std::string& error);
+
+// Shares the --max-pixels budget among the `workers` that decode at once: each picture's limit.
+// Empty on success, else the message (a --size picture larger than its share).
+std::string share_pixel_budget(Options& options, std::size_t workers);
 
 // The --help text.
 extern const char help_text[];

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "file_functions.h"
 #include "composite.h"
 #include "picture_argument.h"
 #include "result.h"
@@ -172,5 +173,6 @@ PYBIND11_MODULE(zomi, module) {
 
     module.def("score", &score, score_doc, py::arg("reference"), py::arg("coded"), py::arg("block_size") = 8);
     module.def("maps", &maps, maps_doc, py::arg("reference"), py::arg("coded"), py::arg("block_size") = 8);
+    zomi_python::add_file_functions(module);
     zomi_python::register_composite(module);
 }

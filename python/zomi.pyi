@@ -1,6 +1,6 @@
 """The zomi objective quality score of a coded 8-bit grey picture against its reference."""
 
-from typing import Any, Dict, Tuple
+from typing import Any, Dict, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -40,6 +40,31 @@ def maps(
     npt.NDArray[np.float64],
 ]:
     """The five factor maps of the pair, factor 1 first, each of the pictures' shape."""
+
+def read_picture(
+    path: str, *, size: Optional[Union[int, Tuple[int, int]]] = None, raw: bool = False, jpeg_y: bool = False
+) -> npt.NDArray[np.uint8]:
+    """The grey plane zomi-compare scores for the picture file at `path`, (height, width)."""
+
+def read_frames(
+    path: str, *, size: Optional[Union[int, Tuple[int, int]]] = None, raw: bool = False, jpeg_y: bool = False
+) -> npt.NDArray[np.uint8]:
+    """The grey planes of every frame of the file at `path`, (frames, height, width)."""
+
+def to_grey(rgb: npt.ArrayLike) -> npt.NDArray[np.uint8]:
+    """floor((299 R + 587 G + 114 B + 500) / 1000) of an (height, width, 3) uint8 array."""
+
+def score_files(
+    reference: str,
+    coded: str,
+    block_size: int = 8,
+    *,
+    size: Optional[Union[int, Tuple[int, int]]] = None,
+    raw: bool = False,
+    chroma: bool = False,
+    jpeg_y: bool = False,
+) -> Dict[str, Any]:
+    """The pair's result as zomi-compare's --json output holds it."""
 
 def composite(
     reference: npt.ArrayLike, coded: npt.ArrayLike, block_size: int = 8, scale: str = "fixed", overlay: bool = False

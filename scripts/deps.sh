@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev       # tests and benchmarks
   libfftw3-dev                                      # the FFT benchmark's point of comparison
   libpng-dev libjpeg62-turbo-dev                    # zomi-compare's PNG and JPEG decoders
+  libwebp-dev libavif-dev libjxl-dev libtiff-dev    # its WebP, AVIF, JPEG XL and TIFF decoders (each optional)
+  webp libavif-bin libjxl-tools libtiff-tools       # those formats' own tools: independent decodes in tests
+  python3-skimage                                   # sample photographs for the same-pixels tests
   util-linux python3 parallel                       # zomi-compare tests: terminal, JSON and CSV, README recipe
   imagemagick netpbm libjpeg-turbo-progs ffmpeg     # picture conversion recipes, coded test pairs
   afl++                                             # fuzzing the program as a whole
@@ -23,7 +26,7 @@ packages=(
 for group in "$@"; do
   case "$group" in
     bench) packages+=(
-      python3-skimage                                   # bench/make_results.py: scikit-image's SSIM beside zomi at 4096 squared
+      # python3-skimage (in the list above) also gives bench/make_results.py scikit-image's SSIM
       hyperfine                                         # timing single commands by hand
     ) ;;
     *) echo "deps.sh: unknown group: $group (known: bench)" >&2; exit 2 ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets in their own build folders and runs each for a short while:
-#   fft_fuzz, vrel_fuzz, compare_fuzz  (libFuzzer, clang++ with AddressSanitizer + UndefinedBehaviorSanitizer)
+#   fft_fuzz, vrel_fuzz, compare_fuzz  (libFuzzer, clang++ with AddressSanitizer + UndefinedBehaviorSanitizer;
+#   compare_fuzz: every decoder, PNG, JPEG, PGM/PPM, WebP, AVIF, JPEG XL, TIFF, Y4M, raw, and the pair-list reader)
 #   zomi_afl             (AFL++, afl-clang-fast++ with the same sanitizers)
 # Each run starts from the committed seed corpus (fuzz/corpus/<target>) and the earlier findings
 # (fuzz/regressions/<target>), working on copies. Exits non-zero on any crash, sanitizer report,
@@ -43,8 +44,9 @@ seed() {
 
 run_libfuzzer() {
   local target=$1 dir=$runs/$1
+  shift
   seed "${target%_fuzz}" "$dir/corpus"
-  (cd "$dir" && "$base/libfuzzer/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  (cd "$dir" && "$base/libfuzzer/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$@" \
       -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$dir/" corpus >"$dir/log.txt" 2>&1)
 }
 
@@ -67,7 +69,10 @@ echo "== fuzzing each target for $seconds s"
 status=0
 run_libfuzzer fft_fuzz & fft=$!
 run_libfuzzer vrel_fuzz & vrel=$!
-run_libfuzzer compare_fuzz & compare=$!
+# For the decoders, a small input that costs much memory is a finding (an "oom-" file): no single
+# allocation above 128 MiB and no more than 1 GiB in all, where the cases' pictures (at most 2^18
+# pixels) need a few MiB.
+run_libfuzzer compare_fuzz -rss_limit_mb=1024 -malloc_limit_mb=128 & compare=$!
 run_afl & afl=$!
 for job in "fft_fuzz:$fft" "vrel_fuzz:$vrel" "compare_fuzz:$compare" "zomi_afl:$afl"; do
   if ! wait "${job#*:}"; then

@@ -6,11 +6,17 @@
 
 #include "zomi.h"
 
-struct FrameScore {
+// The score of one plane (grey, Cb or Cr) of a frame.
+struct PlaneScore {
     double factors[ZOMI_FACTOR_COUNT] = {};
     double weighted[ZOMI_FACTOR_COUNT] = {};
     double score = 0.0;
     unsigned out_of_range = 0;  // bit k-1: weighted factor k outside its design range
+};
+
+// A frame's grey score, the headline, and with --chroma its Cb and Cr scores.
+struct FrameScore : PlaneScore {
+    PlaneScore chroma[2];  // Cb, Cr; meaningful when PairResult::chroma
 };
 
 struct PairResult {
@@ -22,11 +28,16 @@ struct PairResult {
     int height = 0;
     int block_size = 0;
     bool sequence = false;           // scored frame by frame (a video input)
+    bool colour = false;             // either picture is in colour
+    bool chroma = false;             // the frames carry Cb and Cr scores (--chroma)
+    bool jpeg_y = false;             // a colour JPEG's grey is its own Y channel (--jpeg-y)
     std::vector<FrameScore> frames;  // one entry for a still picture
 };
 
 // Index of the frame with the lowest score (the first of equals); 0 when there is none.
 std::size_t lowest_frame(const PairResult& result);
 
-// The mean of each factor, weighted factor and the score over the frames.
+// The mean of each factor, weighted factor and the score over the frames, per plane; the mean's
+// out_of_range bits are those of its own weighted factors (a mean inside the design range has
+// none, whatever its frames have).
 FrameScore mean_over_frames(const PairResult& result);

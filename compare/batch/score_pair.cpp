@@ -15,6 +15,38 @@ const InputFile* ReferenceCache::get(const std::string& path, const ReadSettings
     return error_.empty() ? file_.get() : nullptr;
 }
 
+namespace {
+
+// Scores one pair of Cb or Cr planes into `plane` by the grey planes' pipeline, without maps;
+// false when libzomi fails, with its status in `status`.
+bool score_chroma_plane(const std::uint8_t* reference, const std::uint8_t* coded, int width, int height,
+                        int block_size, PlaneScore& plane, zomi_status& status) {
+    zomi_options settings = zomi_default_options();
+    settings.block_size = block_size;
+    const zomi_picture reference_picture{reference, width, height, 0};
+    const zomi_picture coded_picture{coded, width, height, 0};
+    zomi_result scored{};
+    status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
+    if (status != ZOMI_OK) return false;
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+        plane.factors[k] = scored.factors[k];
+        plane.weighted[k] = scored.weighted[k];
+    }
+    plane.score = scored.score;
+    plane.out_of_range = scored.out_of_range;
+    return true;
+}
+
+// A picture's Cb or Cr plane: its own, or for a grey picture the plane of 128 every grey
+// pixel has (R = G = B gives no colour difference).
+const std::uint8_t* chroma_plane(const Decoded& picture, int c, std::vector<std::uint8_t>& neutral) {
+    const std::vector<std::uint8_t>& own = c == 0 ? picture.cb : picture.cr;
+    if (!own.empty()) return own.data();
+    neutral.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 128);
+    return neutral.data();
+}
+
+}  // namespace
 
 PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pair_count, const Options& options,
                       ReferenceCache& cache) {
@@ -46,6 +78,11 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     result.width = ref.width;
     result.height = ref.height;
     result.sequence = ref.sequence || coded.sequence;
+    result.colour = ref.colour || coded.colour;
+    result.chroma = options.read.chroma && result.colour && !result.sequence;
+    result.jpeg_y = ref.jpeg_y || coded.jpeg_y;
+    if (result.colour && !result.chroma)
+        result.notes.push_back(format_message(compare_msg::chroma_not_scored, pair.coded.c_str(), pair.reference.c_str()));
 
     // Frames with map files: every frame of a still picture or when all are asked for, scored
     // once with their maps; otherwise a video's lowest-scoring frames, known only once every
@@ -88,6 +125,16 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         }
         frame.score = scored.score;
         frame.out_of_range = scored.out_of_range;
+        if (result.chroma) {
+            std::vector<std::uint8_t> neutral_reference, neutral_coded;
+            for (int c = 0; c < 2; ++c) {
+                zomi_status status = ZOMI_OK;
+                if (!score_chroma_plane(chroma_plane(ref, c, neutral_reference), chroma_plane(coded, c, neutral_coded),
+                                        ref.width, ref.height, options.block_size, frame.chroma[c], status))
+                    return fail(format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
+                                               zomi_status_message(status)));
+            }
+        }
         result.frames.push_back(frame);
     }
     if (!maps_wanted || every_frame_mapped) return result;

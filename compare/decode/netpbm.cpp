@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "decoders.h"
-#include "luma.h"
 #include "messages.h"
 #include "signature.h"
 
@@ -39,7 +38,7 @@ bool read_number(Bytes bytes, std::size_t& at, long long& value) {
 
 }  // namespace
 
-std::string decode_netpbm(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out) {
+std::string decode_netpbm(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out) {
     const Format format = detect_format(bytes);
     if (format != Format::pgm && format != Format::ppm) return format_message(compare_msg::netpbm_header, name.c_str(), "PGM/PPM");
     const bool colour = format == Format::ppm;
@@ -52,7 +51,7 @@ std::string decode_netpbm(Bytes bytes, const std::string& name, const DecodeLimi
     ++at;  // the single white-space byte before the raster
     if (maximum > eight_bit_maximum && maximum < 65536) return format_message(compare_msg::sixteen_bit, name.c_str());
     if (maximum != eight_bit_maximum) return format_message(compare_msg::netpbm_maxval, name.c_str(), maximum);
-    if (std::string error = check_declared_size(name, width, height, limits); !error.empty()) return error;
+    if (std::string error = check_declared_size(name, width, height, settings.limits); !error.empty()) return error;
 
     const long long channels = colour ? 3 : 1;
     const long long raster = width * height * channels;
@@ -60,11 +59,10 @@ std::string decode_netpbm(Bytes bytes, const std::string& name, const DecodeLimi
     if (available < raster) return format_message(compare_msg::netpbm_short, name.c_str(), available, raster);
     if (available > raster) return format_message(compare_msg::netpbm_trailing, name.c_str(), available - raster);
 
-    make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
-    const std::uint8_t* sample = bytes.data() + at;
-    for (std::uint8_t& pixel : out.pixels) {
-        pixel = colour ? rgb_luma(sample[0], sample[1], sample[2]) : sample[0];
-        sample += channels;
-    }
+    if (colour)
+        make_colour_frame(out, static_cast<int>(width), static_cast<int>(height), settings.chroma);
+    else
+        make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
+    put_pixels(out, 0, bytes.data() + at, static_cast<int>(channels), out.pixels.size());
     return {};
 }

@@ -1,14 +1,16 @@
 // PNG through libpng, from memory. libpng reports faults by longjmp to the setjmp in decode();
 // only C objects live in the frames between the two (the buffers belong to the caller), so no
-// destructor is skipped.
+// destructor is skipped. Memory is bounded before it is spent: text, ICC and other metadata chunks
+// are skipped unread, libpng's "benign" errors (a chunk too large for its limit among them) are
+// errors, and a declared size the compressed data cannot hold is refused before pixels are allocated.
 #include <png.h>
 
 #include <csetjmp>
+#include <new>
 #include <cstring>
 #include <vector>
 
 #include "decoders.h"
-#include "luma.h"
 #include "messages.h"
 #include "png_fault.h"
 
@@ -17,6 +19,13 @@ namespace {
 constexpr int eight_bits = 8;
 constexpr int rgb_channels = 3;
 constexpr png_alloc_size_t largest_chunk = 8u << 20;  // bytes of one ancillary chunk
+// Deflate codes at most 258 bytes in 2 bits, so the pixel data (each row's filter byte and its
+// samples) is at most 1032 times the compressed bytes; a declared size beyond that cannot be the
+// file's, whatever its chunks hold.
+constexpr long long deflate_expansion = 1032;
+// Chunks whose contents nothing here uses; skipped as they are read, never allocated.
+constexpr png_byte skipped_chunks[] = {'t', 'E', 'X', 't', 'z', 'T', 'X', 't', 'i', 'T', 'X', 't', 'i', 'C', 'C', 'P',
+                                       'e', 'X', 'I', 'f', 's', 'P', 'L', 'T', 'h', 'I', 'S', 'T', 't', 'I', 'M', 'E'};
 
 struct PngSource {
     Bytes bytes;
@@ -31,16 +40,10 @@ void read_bytes(png_structp png, png_bytep into, png_size_t length) {
     source->offset += length;
 }
 
-// The luma of `count` pixels of `channels` samples each.
-void to_luma(const png_byte* samples, int channels, std::size_t count, std::uint8_t* luma) {
-    for (std::size_t i = 0; i < count; ++i, samples += channels)
-        luma[i] = channels >= rgb_channels ? rgb_luma(samples[0], samples[1], samples[2]) : samples[0];
-}
-
 // The decoding proper into `out`; returns 0 on success, 1 after a libpng fault (text in
 // source.fault.text), 2 when `refusal` holds a message of ours. A picture without interlacing is read
-// one row at a time, so that only its luma plane is held whole.
-int decode(PngSource& source, const std::string& name, const DecodeLimits& limits, std::vector<png_byte>& samples,
+// one row at a time, so that only its output planes are held whole.
+int decode(PngSource& source, const std::string& name, const ReadSettings& settings, std::vector<png_byte>& samples,
            std::vector<png_bytep>& rows, Decoded& out, bool& alpha, std::string& refusal) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source.fault, png_fault_error, png_fault_warning);
     if (png == nullptr) {
@@ -61,13 +64,20 @@ int decode(PngSource& source, const std::string& name, const DecodeLimits& limit
     // The declared size is checked below before any pixel is allocated; libpng's own limit
     // stops chunks that would make it allocate much (a huge text or ICC chunk).
     png_set_chunk_malloc_max(png, largest_chunk);
+    png_set_benign_errors(png, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped_chunks, sizeof skipped_chunks / 4);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
     int bit_depth = 0, colour_type = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr, nullptr);
-    refusal = check_declared_size(name, width, height, limits);
+    refusal = check_declared_size(name, width, height, settings.limits);
     if (refusal.empty() && bit_depth > eight_bits) refusal = format_message(compare_msg::sixteen_bit, name.c_str());
+    const long long data_bytes = static_cast<long long>(height) * (1 + static_cast<long long>(png_get_rowbytes(png, info)));
+    const long long file_bytes = static_cast<long long>(source.bytes.size());
+    if (refusal.empty() && data_bytes > deflate_expansion * file_bytes)
+        refusal = format_message(compare_msg::png_cannot_hold, name.c_str(), file_bytes, static_cast<long long>(width),
+                                 static_cast<long long>(height));
     if (!refusal.empty()) {
         png_destroy_read_struct(&png, &info, nullptr);
         return 2;
@@ -81,18 +91,35 @@ int decode(PngSource& source, const std::string& name, const DecodeLimits& limit
     const int channels = png_get_channels(png, info);
     const std::size_t row_samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
 
-    make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
+    // Allocated outside libpng's calls, so that running out of memory is a refusal, not a throw
+    // past them.
+    const bool allocated = [&]() noexcept {
+        try {
+            if (channels >= rgb_channels)
+                make_colour_frame(out, static_cast<int>(width), static_cast<int>(height), settings.chroma);
+            else
+                make_single_frame(out, static_cast<int>(width), static_cast<int>(height));
+            samples.resize(passes > 1 ? row_samples * height : row_samples);
+            rows.resize(passes > 1 ? height : 0);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }();
+    if (!allocated) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        refusal = format_message(compare_msg::decode_memory, name.c_str(), static_cast<long long>(width),
+                                 static_cast<long long>(height));
+        return 2;
+    }
     if (passes > 1) {
-        samples.resize(row_samples * height);
-        rows.resize(height);
         for (png_uint_32 r = 0; r < height; ++r) rows[r] = samples.data() + r * row_samples;
         png_read_image(png, rows.data());
-        to_luma(samples.data(), channels, static_cast<std::size_t>(width) * height, out.pixels.data());
+        put_pixels(out, 0, samples.data(), channels, static_cast<std::size_t>(width) * height);
     } else {
-        samples.resize(row_samples);
         for (png_uint_32 r = 0; r < height; ++r) {
             png_read_row(png, samples.data(), nullptr);
-            to_luma(samples.data(), channels, width, out.pixels.data() + static_cast<std::size_t>(r) * width);
+            put_pixels(out, static_cast<std::size_t>(r) * width, samples.data(), channels, width);
         }
     }
     png_read_end(png, nullptr);  // the chunks after the pixels, up to IEND, with their checksums
@@ -102,14 +129,14 @@ int decode(PngSource& source, const std::string& name, const DecodeLimits& limit
 
 }  // namespace
 
-std::string decode_png(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out) {
+std::string decode_png(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out) {
     PngSource source;
     source.bytes = bytes;
     std::vector<png_byte> samples;
     std::vector<png_bytep> rows;
     bool alpha = false;
     std::string refusal;
-    const int outcome = decode(source, name, limits, samples, rows, out, alpha, refusal);
+    const int outcome = decode(source, name, settings, samples, rows, out, alpha, refusal);
     if (outcome == 1) return format_message(compare_msg::png_invalid, name.c_str(), source.fault.text);
     if (outcome == 2) return refusal;
     if (alpha) out.notes.push_back(format_message(compare_msg::alpha_ignored, name.c_str()));

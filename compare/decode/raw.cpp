@@ -1,3 +1,4 @@
+// Headerless grey bytes of the size given on the command line, used where they lie.
 #include "decoders.h"
 #include "messages.h"
 

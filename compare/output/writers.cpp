@@ -9,6 +9,12 @@ namespace {
 // %11.8f" and the score line "ZOMI = %11.8f".
 constexpr char factor_line[] = "factor%d: %14.10f, weighted: %11.8f\n";
 constexpr char score_line[] = "ZOMI = %11.8f\n";
+// The names of the colour-difference planes in every form, Cb then Cr.
+constexpr const char* chroma_names[2] = {"cb", "cr"};
+constexpr const char* chroma_labels[2] = {"Cb", "Cr"};
+// Where a colour JPEG's grey came from under --jpeg-y, in every form.
+constexpr char jpeg_y_label[] = "JPEG Y channel";
+constexpr char chroma_not_scored_line[] = "chroma: not scored (a colour picture; --chroma scores it)\n";
 
 // A number that reads back as the same double; JSON has no NaN or infinity, so those are null.
 std::string exact_number(double value) {
@@ -26,9 +32,11 @@ public:
         if (written_++ > 0) std::fputc('\n', out_);
         std::fprintf(out_, "%s against %s: %d x %d, block size %d", result.coded.c_str(), result.reference.c_str(),
                      result.width, result.height, result.block_size);
+        if (result.jpeg_y) std::fprintf(out_, ", grey from the %s", jpeg_y_label);
         if (!result.sequence) {
             std::fputc('\n', out_);
             print_factors(result.frames[0]);
+            print_chroma(result, result.frames[0]);
             return;
         }
         std::fprintf(out_, ", %zu frames\n", result.frames.size());
@@ -38,15 +46,28 @@ public:
         }
         std::fprintf(out_, "mean:\n");
         print_factors(mean_over_frames(result));
+        print_chroma(result, mean_over_frames(result));
         const std::size_t lowest = lowest_frame(result);
         std::fprintf(out_, "minimum at frame %zu: ", lowest + 1);
         std::fprintf(out_, score_line, result.frames[lowest].score);
     }
 
 private:
-    void print_factors(const FrameScore& frame) {
-        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) std::fprintf(out_, factor_line, k + 1, frame.factors[k], frame.weighted[k]);
+    void print_factors(const PlaneScore& frame, const char* label = nullptr) {
+        for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+            if (label != nullptr) std::fprintf(out_, "%s ", label);
+            std::fprintf(out_, factor_line, k + 1, frame.factors[k], frame.weighted[k]);
+        }
+        if (label != nullptr) std::fprintf(out_, "%s ", label);
         std::fprintf(out_, score_line, frame.score);
+    }
+    // The Cb and Cr scores after the grey ones, or the line saying a colour pair's chroma was not scored.
+    void print_chroma(const PairResult& result, const FrameScore& frame) {
+        if (result.chroma) {
+            for (int c = 0; c < 2; ++c) print_factors(frame.chroma[c], chroma_labels[c]);
+        } else if (result.colour) {
+            std::fputs(chroma_not_scored_line, out_);
+        }
     }
     std::FILE* out_;
     int written_ = 0;
@@ -90,11 +111,24 @@ std::string json_range_list(unsigned out_of_range) {
     return list + "]";
 }
 
-// "factors", "weighted", "score" and "out_of_range" of one frame, as members of an object.
-std::string json_frame_members(const FrameScore& frame, const char* indent) {
-    return std::string(indent) + "\"factors\": " + json_numbers(frame.factors) + ",\n" + indent +
+// "factors", "weighted", "score" and "out_of_range" of one plane, as members of an object.
+std::string json_plane_members(const PlaneScore& frame, const std::string& indent) {
+    return indent + "\"factors\": " + json_numbers(frame.factors) + ",\n" + indent +
            "\"weighted\": " + json_numbers(frame.weighted) + ",\n" + indent + "\"score\": " +
            exact_number(frame.score) + ",\n" + indent + "\"out_of_range\": " + json_range_list(frame.out_of_range);
+}
+
+// A frame's grey members, then with --chroma "chroma": {"cb": {...}, "cr": {...}}.
+std::string json_frame_members(const PairResult& result, const FrameScore& frame, const char* indent) {
+    std::string text = json_plane_members(frame, indent);
+    if (!result.chroma) return text;
+    const std::string inner = std::string(indent) + "  ";
+    text += ",\n" + std::string(indent) + "\"chroma\": {";
+    for (int c = 0; c < 2; ++c) {
+        text += std::string(c > 0 ? "," : "") + "\n" + inner + "\"" + chroma_names[c] + "\": {\n";
+        text += json_plane_members(frame.chroma[c], inner + "  ") + "\n" + inner + "}";
+    }
+    return text + "\n" + indent + "}";
 }
 
 class JsonWriter : public ResultWriter {
@@ -115,8 +149,11 @@ public:
         text += "      \"width\": " + std::to_string(result.width) + ",\n";
         text += "      \"height\": " + std::to_string(result.height) + ",\n";
         text += "      \"block_size\": " + std::to_string(result.block_size) + ",\n";
+        if (result.jpeg_y) text += std::string("      \"grey\": ") + json_string(jpeg_y_label) + ",\n";
+        if (result.colour)
+            text += std::string("      \"colour\": true,\n      \"chroma_scored\": ") + (result.chroma ? "true" : "false") + ",\n";
         if (!result.sequence) {
-            text += json_frame_members(result.frames[0], "      ") + "\n    }";
+            text += json_frame_members(result, result.frames[0], "      ") + "\n    }";
             std::fputs(text.c_str(), out_);
             return;
         }
@@ -125,9 +162,9 @@ public:
         for (std::size_t f = 0; f < result.frames.size(); ++f) {
             text += f > 0 ? ",\n        {\n" : "\n        {\n";
             text += "          \"frame\": " + std::to_string(f + 1) + ",\n";
-            text += json_frame_members(result.frames[f], "          ") + "\n        }";
+            text += json_frame_members(result, result.frames[f], "          ") + "\n        }";
         }
-        text += "\n      ],\n      \"mean\": {\n" + json_frame_members(mean_over_frames(result), "        ") + "\n      },\n";
+        text += "\n      ],\n      \"mean\": {\n" + json_frame_members(result, mean_over_frames(result), "        ") + "\n      },\n";
         const std::size_t lowest = lowest_frame(result);
         text += "      \"minimum\": {\n        \"frame\": " + std::to_string(lowest + 1) + ",\n        \"score\": " +
                 exact_number(result.frames[lowest].score) + "\n      }\n    }";
@@ -151,21 +188,40 @@ std::string csv_field(const std::string& text) {
     return quoted + "\"";
 }
 
+// The factor numbers out of range, separated by spaces ("3 5"); empty when none is.
+std::string csv_range_list(unsigned out_of_range) {
+    std::string list;
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k)
+        if ((out_of_range >> k) & 1u) {
+            if (!list.empty()) list += ' ';
+            list += static_cast<char>('1' + k);
+        }
+    return list;
+}
+
+// Columns: the names, frame, size and block size; factors, weighted factors, score and
+// out_of_range of the grey plane; "colour" (1 for a colour pair, then "chroma_scored" says
+// whether its chroma was scored); with --chroma the same four groups for Cb and for Cr; with
+// --jpeg-y "grey"; the error last.
 class CsvWriter : public ResultWriter {
 public:
-    explicit CsvWriter(std::FILE* out) : out_(out) {}
+    CsvWriter(std::FILE* out, bool chroma, bool grey) : out_(out), chroma_(chroma), grey_(grey) {}
     void begin() override {
         std::fputs("reference,coded,frame,width,height,block_size", out_);
-        for (int k = 1; k <= ZOMI_FACTOR_COUNT; ++k) std::fprintf(out_, ",factor%d", k);
-        for (int k = 1; k <= ZOMI_FACTOR_COUNT; ++k) std::fprintf(out_, ",weighted%d", k);
-        std::fputs(",score,error\n", out_);
+        plane_header("");
+        std::fputs(",colour,chroma_scored", out_);
+        if (chroma_)
+            for (const char* name : chroma_names) plane_header((std::string(name) + "_").c_str());
+        if (grey_) std::fputs(",grey", out_);
+        std::fputs(",error\n", out_);
     }
     void write(const PairResult& result) override {
         const std::string names = csv_field(result.reference) + "," + csv_field(result.coded) + ",";
         if (!result.error.empty()) {
-            std::string row = names + ",,,";
-            for (int k = 0; k < 2 * ZOMI_FACTOR_COUNT + 1; ++k) row += ",";
-            std::fprintf(out_, "%s,%s\n", row.c_str(), csv_field(result.error).c_str());
+            const int empty_columns = 4 + plane_columns * (chroma_ ? 3 : 1) + 2 + (grey_ ? 1 : 0);  // commas before the error
+            std::string row = names;
+            for (int k = 0; k < empty_columns; ++k) row += ",";
+            std::fprintf(out_, "%s%s\n", row.c_str(), csv_field(result.error).c_str());
             return;
         }
         for (std::size_t f = 0; f < result.frames.size(); ++f) {
@@ -176,29 +232,54 @@ public:
                 row += ',';
                 row += std::to_string(value);
             }
-            for (const double* values : {frame.factors, frame.weighted}) {
-                for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-                    row += ',';
-                    row += exact_number(values[k]);
+            plane_row(row, frame);
+            row += result.colour ? ",1," : ",0,";
+            if (result.colour) row += result.chroma ? "1" : "0";
+            if (chroma_) {
+                for (const PlaneScore& plane : frame.chroma) {
+                    if (result.chroma) {
+                        plane_row(row, plane);
+                    } else {
+                        for (int k = 0; k < plane_columns; ++k) row += ',';
+                    }
                 }
             }
-            row += ',';
-            row += exact_number(frame.score);
+            if (grey_) row += result.jpeg_y ? std::string(",") + jpeg_y_label : std::string(",");
             row += ',';
             std::fprintf(out_, "%s\n", row.c_str());
         }
     }
 
 private:
+    static constexpr int plane_columns = 2 * ZOMI_FACTOR_COUNT + 2;
+    void plane_header(const char* prefix) {
+        for (int k = 1; k <= ZOMI_FACTOR_COUNT; ++k) std::fprintf(out_, ",%sfactor%d", prefix, k);
+        for (int k = 1; k <= ZOMI_FACTOR_COUNT; ++k) std::fprintf(out_, ",%sweighted%d", prefix, k);
+        std::fprintf(out_, ",%sscore,%sout_of_range", prefix, prefix);
+    }
+    static void plane_row(std::string& row, const PlaneScore& plane) {
+        for (const double* values : {plane.factors, plane.weighted}) {
+            for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+                row += ',';
+                row += exact_number(values[k]);
+            }
+        }
+        row += ',';
+        row += exact_number(plane.score);
+        row += ',';
+        row += csv_range_list(plane.out_of_range);
+    }
     std::FILE* out_;
+    bool chroma_;
+    bool grey_;
 };
 
 }  // namespace
 
-std::unique_ptr<ResultWriter> make_writer(OutputForm form, std::FILE* out) {
+std::unique_ptr<ResultWriter> make_writer(OutputForm form, std::FILE* out, const ReadSettings& read) {
     switch (form) {
         case OutputForm::json: return std::make_unique<JsonWriter>(out);
-        case OutputForm::csv: return std::make_unique<CsvWriter>(out);
+        case OutputForm::csv: return std::make_unique<CsvWriter>(out, read.chroma, read.jpeg_y);
         case OutputForm::text: break;
     }
     return std::make_unique<TextWriter>(out);

@@ -20,5 +20,6 @@ public:
     virtual void end() {}                                // after the last result
 };
 
-// A writer of `form` on `out`.
-std::unique_ptr<ResultWriter> make_writer(OutputForm form, std::FILE* out);
+// A writer of `form` on `out`; `read` tells which optional CSV columns there are (--chroma's
+// scores, --jpeg-y's grey source).
+std::unique_ptr<ResultWriter> make_writer(OutputForm form, std::FILE* out, const ReadSettings& read = {});

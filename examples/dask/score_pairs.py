@@ -161,9 +161,9 @@ def parse_arguments(argv):
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folder", help="folder of the pairs")
     parser.add_argument("output", help="CSV file to write, one row per pair")
-    parser.add_argument("--size", type=picture_size, default=(256, 256), metavar="N|WxH",
+    parser.add_argument("-s", "--size", type=picture_size, default=(256, 256), metavar="N|WxH",
                         help="size of the .raw pictures (default 256)")
-    parser.add_argument("--block-size", type=int, default=8, metavar="N",
+    parser.add_argument("-b", "--block-size", type=int, default=8, metavar="N",
                         help="spacing of the coding block grid (default 8)")
     parser.add_argument("--workers", type=int, default=len(os.sched_getaffinity(0)), metavar="N",
                         help="worker processes of the local cluster (default: one per processor)")

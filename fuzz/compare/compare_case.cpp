@@ -46,6 +46,13 @@ std::string check_picture(Bytes bytes, const ReadSettings& settings) {
         for (std::size_t i = 0; i < plane; ++i) checksum += frame[i];
     if (!decoded.pixels.empty() && decoded.pixels.size() != plane * decoded.frames.size() && decoded.pixels.size() != plane)
         return "an owned pixel buffer of the wrong size";
+    if (!decoded.cb.empty() || !decoded.cr.empty()) {
+        if (!settings.chroma || !decoded.colour) return "chroma planes nobody asked for, or of a grey picture";
+        if (decoded.cb.size() != plane || decoded.cr.size() != plane) return "chroma planes of the wrong size";
+        for (std::size_t i = 0; i < plane; ++i) checksum += decoded.cb[i] + decoded.cr[i];
+    } else if (settings.chroma && decoded.colour && !decoded.sequence) {
+        return "a colour picture without the chroma planes asked for";
+    }
     for (const std::string& note : decoded.notes)
         if (std::string failure = check_message(note, input_name); !failure.empty()) return failure;
     volatile unsigned kept = checksum;  // keeps the reads
@@ -81,9 +88,12 @@ std::string check_pair_list(Bytes bytes) {
 
 std::string run_compare_case(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return {};
-    const Mode mode = static_cast<Mode>(data[0] % mode_count);
+    // The low six bits pick the mode; bit 7 asks for the chroma planes, bit 6 for a JPEG's own channels.
+    const Mode mode = static_cast<Mode>((data[0] & 0x3f) % mode_count);
     ReadSettings settings;
     settings.limits = fuzz_limits();
+    settings.chroma = (data[0] & 0x80) != 0;
+    settings.jpeg_y = (data[0] & 0x40) != 0;
     std::size_t header = 1;
     if (mode == raw_file) {
         if (size < 3) return {};

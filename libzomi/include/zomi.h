@@ -81,6 +81,10 @@ zomi_options zomi_default_options(void);
 zomi_status zomi_score(const zomi_picture* reference, const zomi_picture* coded, const zomi_options* options,
                        zomi_result* result);
 
+/* The out_of_range bits (bit k-1: weighted factor k above its design range) of five weighted
+ * factors the caller formed, such as their mean over the frames of a video. */
+unsigned zomi_out_of_range(const double weighted[ZOMI_FACTOR_COUNT]);
+
 /* A fixed English sentence for a status, without a final period; never null. */
 const char* zomi_status_message(zomi_status status);
 

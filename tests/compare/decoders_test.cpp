@@ -1,11 +1,12 @@
 // Each input format decoded against a picture written by ImageMagick, cjpeg or the test itself:
-// the luma planes must be exactly the expected bytes.
+// the grey planes must be exactly the expected bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "decode/decoders.h"
-#include "decode/luma.h"
+#include "decode/grey_rule.h"
 #include "pictures.h"
 #include "support/temp_dir.h"
 
@@ -28,13 +29,15 @@ std::string decode_file(const std::string& path, Decoded& out) {
     return decode_input(view, path, ReadSettings{}, out);
 }
 
-// The luma of RGB bytes by the BT.601 integer formula, written out independently of luma.h.
-std::string expected_luma(const std::string& rgb) {
+// The grey of RGB bytes, 0.299 R + 0.587 G + 0.114 B rounded with halves up, written out
+// independently of grey_rule.h (in thousandths, as README's recipes compute it).
+std::string expected_grey(const std::string& rgb) {
     std::string y(rgb.size() / 3, '\0');
     for (std::size_t i = 0; i < y.size(); ++i) {
-        const auto r = static_cast<std::uint8_t>(rgb[3 * i]), g = static_cast<std::uint8_t>(rgb[3 * i + 1]),
-                   b = static_cast<std::uint8_t>(rgb[3 * i + 2]);
-        y[i] = static_cast<char>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
+        const int r = static_cast<std::uint8_t>(rgb[3 * i]), g = static_cast<std::uint8_t>(rgb[3 * i + 1]),
+                  b = static_cast<std::uint8_t>(rgb[3 * i + 2]);
+        const int thousandths = 299 * r + 587 * g + 114 * b;
+        y[i] = static_cast<char>(thousandths / 1000 + (thousandths % 1000 >= 500 ? 1 : 0));
     }
     return y;
 }
@@ -75,8 +78,8 @@ TEST_F(Decoders, PngOfEveryColourTypeWrittenByImageMagick) {
     make("convert -size " + size + " -depth 8 gray:grey.gray -alpha set -define png:color-type=4 greyalpha.png");
     expect_picture("grey.png", grey);
     expect_picture("interlaced.png", grey);
-    expect_picture("colour.png", expected_luma(rgb));
-    expect_picture("alpha.png", expected_luma(rgb), true);
+    expect_picture("colour.png", expected_grey(rgb));
+    expect_picture("alpha.png", expected_grey(rgb), true);
     expect_picture("greyalpha.png", grey, true);
 }
 
@@ -95,7 +98,7 @@ TEST_F(Decoders, PgmAndPpmWrittenByImageMagick) {
     make("convert -size " + size + " -depth 8 gray:grey.gray pgm:grey.pgm");
     make("convert -size " + size + " -depth 8 rgb:colour.rgb ppm:colour.ppm");
     expect_picture("grey.pgm", grey);
-    expect_picture("colour.ppm", expected_luma(rgb));
+    expect_picture("colour.ppm", expected_grey(rgb));
 }
 
 TEST_F(Decoders, PgmHeaderWithCommentsAndFreeWhiteSpace) {
@@ -104,16 +107,51 @@ TEST_F(Decoders, PgmHeaderWithCommentsAndFreeWhiteSpace) {
     expect_picture("commented.pgm", grey);
 }
 
-TEST_F(Decoders, JpegIsItsOwnYPlaneAsLibjpegDecodesIt) {
+// A colour JPEG is its RGB as djpeg decodes it, made grey by the rule, whatever its chroma
+// subsampling or colour space; its own Y channel only with --jpeg-y.
+TEST_F(Decoders, JpegIsItsRgbAsDjpegDecodesItMadeGrey) {
     write_file(dir.file("grey.pgm"), pgm_file(grey, width, height));
     write_file(dir.file("colour.ppm"), ppm_file(rgb, width, height));
     make("cjpeg -quality 40 -grayscale grey.pgm > grey.jpg && djpeg -pnm grey.jpg > grey-decoded.pgm");
-    make("cjpeg -quality 40 colour.ppm > colour.jpg && djpeg -grayscale -pnm colour.jpg > colour-y.pgm");
+    make("cjpeg -quality 40 colour.ppm > colour.jpg && djpeg -pnm colour.jpg > colour-decoded.ppm");
+    make("cjpeg -quality 40 -sample 1x1 colour.ppm > full.jpg && djpeg -pnm full.jpg > full-decoded.ppm");
     make("cjpeg -quality 60 -rgb colour.ppm > rgb.jpg && djpeg -pnm rgb.jpg > rgb-decoded.ppm");
+    make("djpeg -grayscale -pnm colour.jpg > colour-y.pgm");
+    const auto decoded_rgb = [&](const char* name) { return pgm_pixels("P5" + read_file(dir.file(name)).substr(2)); };
     expect_picture("grey.jpg", pgm_pixels(read_file(dir.file("grey-decoded.pgm"))));
-    expect_picture("colour.jpg", pgm_pixels(read_file(dir.file("colour-y.pgm"))));
-    // A JPEG coded in RGB: its decoded RGB samples through the same BT.601 weights.
-    expect_picture("rgb.jpg", expected_luma(pgm_pixels("P5" + read_file(dir.file("rgb-decoded.ppm")).substr(2))));
+    expect_picture("colour.jpg", expected_grey(decoded_rgb("colour-decoded.ppm")));
+    expect_picture("full.jpg", expected_grey(decoded_rgb("full-decoded.ppm")));
+    expect_picture("rgb.jpg", expected_grey(decoded_rgb("rgb-decoded.ppm")));
+    // Halved and full colour resolution decode to different pictures.
+    EXPECT_NE(decoded_rgb("colour-decoded.ppm"), decoded_rgb("full-decoded.ppm"));
+
+    ReadSettings own_y;
+    own_y.jpeg_y = true;
+    const std::string bytes = read_file(dir.file("colour.jpg"));
+    Decoded decoded;
+    ASSERT_EQ(decode_input(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "colour.jpg",
+                           own_y, decoded), "");
+    EXPECT_TRUE(decoded.jpeg_y);
+    EXPECT_EQ(as_string(decoded, 0), pgm_pixels(read_file(dir.file("colour-y.pgm"))));
+}
+
+// A progressive JPEG keeps all its coefficients, padded to whole MCUs: thin and small pictures
+// of every sampling need more than their pixel count suggests, and are read all the same.
+TEST_F(Decoders, ProgressiveJpegOfEveryShapeAndSampling) {
+    for (const char* shape : {"1x1", "1x600", "600x1", "64x64", "17x3"}) {
+        for (const char* sampling : {"-sample 1x1", "-sample 2x2", "-grayscale"}) {
+            SCOPED_TRACE(std::string(shape) + " " + sampling);
+            make("convert -size " + size + " -depth 8 rgb:colour.rgb -resize " + shape + "! t.ppm && cjpeg -progressive " +
+                 sampling + " t.ppm > t.jpg && djpeg -pnm t.jpg > t-decoded.pnm");
+            const std::string decoded = read_file(dir.file("t-decoded.pnm"));
+            const std::string expected = decoded[1] == '5' ? pgm_pixels(decoded) : expected_grey(pgm_pixels("P5" + decoded.substr(2)));
+            const std::string bytes = read_file(dir.file("t.jpg"));
+            Decoded out;
+            ASSERT_EQ(decode_input(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "t.jpg",
+                                   ReadSettings{}, out), "");
+            EXPECT_EQ(as_string(out, 0), expected);
+        }
+    }
 }
 
 TEST_F(Decoders, Y4mFramesAreTheirYPlanesInOrder) {
@@ -145,15 +183,36 @@ TEST_F(Decoders, RawWithItsSizeAndNothingElse) {
     EXPECT_NE(decode_input(view, "grey.raw", settings, decoded), "");
 }
 
-TEST(Luma, GreyStaysGreyAndTheWeightsSumToOne) {
+// Every one of the 2^24 colours against the rule computed in long double, where 0.299 R + 0.587
+// G + 0.114 B is exact to far below the rounding step; halves (a sum ending in .500) round up.
+TEST(GreyRule, EveryColourIsTheRoundedWeightedSum) {
+    long long wrong = 0, halves = 0;
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                const long double sum = 0.299L * r + 0.587L * g + 0.114L * b;
+                const long double fraction = sum - std::floor(sum);
+                const bool half = std::fabs(fraction - 0.5L) < 1e-9L;
+                halves += half ? 1 : 0;
+                const int expected = static_cast<int>(half ? std::floor(sum) + 1 : std::floor(sum + 0.5L));
+                if (rgb_to_grey(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)) != expected)
+                    ++wrong;
+            }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(halves, 0);  // the halves case is exercised
     for (int v = 0; v < 256; ++v) {
         const auto g = static_cast<std::uint8_t>(v);
-        EXPECT_EQ(rgb_luma(g, g, g), g);
+        EXPECT_EQ(rgb_to_grey(g, g, g), g);
+        EXPECT_EQ(rgb_to_cb(g, g, g), 128);  // no colour difference in grey
+        EXPECT_EQ(rgb_to_cr(g, g, g), 128);
     }
-    EXPECT_EQ(luma::red_weight + luma::green_weight + luma::blue_weight, 1u << luma::fraction_bits);
-    EXPECT_EQ(rgb_luma(255, 0, 0), 76);  // 0.299 * 255 = 76.2
-    EXPECT_EQ(rgb_luma(0, 255, 0), 150); // 0.587 * 255 = 149.7
-    EXPECT_EQ(rgb_luma(0, 0, 255), 29);  // 0.114 * 255 = 29.1
+    // Full-range BT.601 colour differences of the primaries: 128 + 0.5 * 255 = 255.5 is kept at 255.
+    EXPECT_EQ(rgb_to_cb(0, 0, 255), 255);
+    EXPECT_EQ(rgb_to_cr(255, 0, 0), 255);
+    EXPECT_EQ(rgb_to_cb(255, 255, 0), 1);    // 128 - 127.5 rounded up
+    EXPECT_EQ(rgb_to_cr(0, 255, 255), 1);
+    EXPECT_EQ(rgb_to_cb(255, 0, 0), 85);     // 128 - 0.168736 * 255 = 84.97
+    EXPECT_EQ(rgb_to_cr(0, 255, 0), 21);     // 128 - 0.418688 * 255 = 21.23
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(HostileInputs, TheExampleMessagesWordForWord) {
     EXPECT_EQ(square.out, "zomi-compare: coded.raw is 262144 bytes = 512 × 512: give --size 512x512\n");
     write_file(dir.file("ref.raw"), png);
     const ProgramResult like = shell(in + quote(COMPARE_PATH) + " --size 64x48 ref.raw coded.raw 2>&1 || true");
-    EXPECT_EQ(like.out, "zomi-compare: ref.raw starts like a PNG file\n");
+    EXPECT_EQ(like.out, "zomi-compare: ref.raw starts like a PNG file; give --raw to read it as raw bytes of --size\n");
     const ProgramResult folder = shell(in + quote(COMPARE_PATH) + " ref.pgm photos 2>&1 || true");
     EXPECT_EQ(folder.out, "zomi-compare: photos is a directory\n");
 }

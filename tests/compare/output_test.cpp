@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(Output, JsonOfOnePairHoldsEveryFieldOfItsSchema) {
-    const ProgramResult r = compare({"--json", "--block", "4", "ref.pgm", "coded3.pgm"});
+    const ProgramResult r = compare({"--json", "--block-size", "4", "ref.pgm", "coded3.pgm"});
     ASSERT_EQ(r.status, all_scored) << r.err;
     const std::string shown = python(
         "import json, sys\n"
@@ -78,7 +78,7 @@ TEST_F(Output, JsonOfOnePairHoldsEveryFieldOfItsSchema) {
         "print(r['reference'], r['coded'], r['width'], r['height'], r['block_size'])\n"
         "print('ZOMI = %11.8f' % r['score'])\n",
         r.out);
-    const ProgramResult text = compare({"--block", "4", "ref.pgm", "coded3.pgm"});
+    const ProgramResult text = compare({"--block-size", "4", "ref.pgm", "coded3.pgm"});
     const std::string score = text.out.substr(text.out.find("ZOMI = "));
     EXPECT_EQ(shown, "ref.pgm coded3.pgm 48 48 4\n" + score);
 }
@@ -89,11 +89,11 @@ TEST_F(Output, CsvReadsBackWithAHeaderRowAndQuotedNames) {
     EXPECT_EQ(r.status, some_failed);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
               "reference,coded,frame,width,height,block_size,factor1,factor2,factor3,factor4,factor5,"
-              "weighted1,weighted2,weighted3,weighted4,weighted5,score,error");
+              "weighted1,weighted2,weighted3,weighted4,weighted5,score,out_of_range,colour,chroma_scored,error");
     const std::string shown = python(
         "import csv, sys\n"
         "rows = list(csv.DictReader(sys.stdin))\n"
-        "assert all(len(row) == 18 for row in rows)\n"
+        "assert all(len(row) == 21 for row in rows)\n"
         "for row in rows: print(row['coded'], row['width'], row['score'] and '%.8f' % float(row['score']), row['error'])\n",
         r.out);
     const std::string score = text_score("coded1.pgm").substr(7);
@@ -114,7 +114,8 @@ TEST_F(Output, BatchKeepsListOrderWithAnyJobCountAndReportsABadRowInPlace) {
     for (int i = 0; i < pair_count; ++i) {
         const ProgramResult one = compare({"--csv", "ref.pgm", coded_name(i)});
         expected += one.out.substr(one.out.find('\n') + 1);
-        if (i == 3) expected += "ref.pgm,not-there.pgm,,,,,,,,,,,,,,,,cannot open not-there.pgm: No such file or directory\n";
+        // A failed pair's row: the names, 18 empty fields (frame to chroma_scored), the error.
+        if (i == 3) expected += "ref.pgm,not-there.pgm," + std::string(18, ',') + "cannot open not-there.pgm: No such file or directory\n";
     }
     for (const char* jobs : {"1", "3", "16"}) {
         SCOPED_TRACE(jobs);
@@ -170,18 +171,64 @@ TEST_F(Output, VideoIsScoredFrameByFrameWithTheMeanAndTheMinimum) {
     EXPECT_EQ(compare({"ref.y4m", "frame0.pgm"}).err, "zomi-compare: ref.y4m has 3 frames but frame0.pgm has 1\n");
 }
 
+// A video's mean flags the mean's own weighted factors outside their range, not the union of
+// its frames' flags: a perfect frame and coded7 (factors 3 and 5 out) average to factor 3 inside
+// (2.87 / 2 < 1.5) and factor 5 outside (7.34 / 2 > 3.5).
+TEST_F(Output, AVideosMeanFlagsItsOwnWeightedFactors) {
+    const std::string coded7 = pgm_pixels(read_file(path("coded7.pgm")));
+    write_file(path("ref.y4m"), y4m_file(reference + reference, side, side, true));
+    write_file(path("coded.y4m"), y4m_file(reference + coded7, side, side, true));
+    const ProgramResult r = compare({"--json", "ref.y4m", "coded.y4m"});
+    ASSERT_EQ(r.status, all_scored) << r.err;
+    EXPECT_EQ(python("import json, sys\n"
+                     "r = json.load(sys.stdin)['results'][0]\n"
+                     "m = r['mean']\n"
+                     "ranges = [0.1, 0.1, 1.5, 3.5, 3.5]\n"
+                     "assert m['out_of_range'] == [k + 1 for k in range(5) if abs(m['weighted'][k]) > ranges[k]], m\n"
+                     "print([f['out_of_range'] for f in r['frames']], m['out_of_range'])\n",
+                     r.out),
+              "[[], [3, 5]] [5]\n");
+}
+
+// --jpeg-y, a coded-domain view, is named in every output form; the grey rule is the default.
+TEST_F(Output, AJpegsOwnYChannelIsNamedInEveryOutput) {
+    write_file(path("colour.ppm"), ppm_file(textured_rgb(side, side, 5), side, side));
+    ASSERT_EQ(shell("cd " + quote(dir.path()) + " && cjpeg -quality 50 colour.ppm > colour.jpg").status, 0);
+    const ProgramResult text = compare({"--jpeg-y", "colour.ppm", "colour.jpg"});
+    EXPECT_NE(text.out.find("block size 8, grey from the JPEG Y channel\n"), std::string::npos) << text.out;
+    EXPECT_NE(compare({"--jpeg-y", "--json", "colour.ppm", "colour.jpg"}).out.find("\"grey\": \"JPEG Y channel\""),
+              std::string::npos);
+    const ProgramResult csv = compare({"--jpeg-y", "--csv", "colour.ppm", "colour.jpg"});
+    EXPECT_EQ(python("import csv, sys\nprint([r['grey'] for r in csv.DictReader(sys.stdin)])\n", csv.out),
+              "['JPEG Y channel']\n");
+    // Without it, nothing says so, and the numbers are the grey rule's.
+    const ProgramResult plain = compare({"colour.ppm", "colour.jpg"});
+    EXPECT_EQ(plain.out.find("JPEG Y"), std::string::npos);
+    EXPECT_NE(plain.out.substr(plain.out.find("ZOMI")), text.out.substr(text.out.find("ZOMI")));
+}
+
 TEST_F(Output, MinScoreGatesTheExitStatus) {
-    const std::string score = text_score("coded7.pgm").substr(7);
+    // coded1's weighted factors are all inside their design ranges, coded7's factors 3 and 5 are not.
+    const ProgramResult csv = compare({"--csv", "ref.pgm", "coded1.pgm", "coded7.pgm"});
+    EXPECT_EQ(python("import csv, sys\nprint([r['out_of_range'] for r in csv.DictReader(sys.stdin)])\n", csv.out),
+              "['', '3 5']\n");
+    const std::string score = text_score("coded1.pgm").substr(7);
     const double value = std::stod(score);
     const std::string below = std::to_string(value - 0.001), above = std::to_string(value + 0.001);
-    EXPECT_EQ(compare({"--min-score", below, "ref.pgm", "coded7.pgm"}).status, all_scored);
-    const ProgramResult gated = compare({"--min-score", above, "ref.pgm", "coded0.pgm", "coded7.pgm"});
+    EXPECT_EQ(compare({"--min-score", below, "ref.pgm", "coded1.pgm"}).status, all_scored);
+    const ProgramResult gated = compare({"--min-score", above, "ref.pgm", "coded0.pgm", "coded1.pgm"});
     EXPECT_EQ(gated.status, below_minimum);
-    EXPECT_NE(gated.err.find("coded7.pgm scores"), std::string::npos) << gated.err;
+    EXPECT_NE(gated.err.find("coded1.pgm scores"), std::string::npos) << gated.err;
     EXPECT_NE(gated.out.find("coded0.pgm against"), std::string::npos);  // every pair is still written
+    // Out of its design range fails the gate whatever the score, unless --allow-out-of-range.
+    const ProgramResult outside = compare({"--min-score", "-100", "ref.pgm", "coded7.pgm"});
+    EXPECT_EQ(outside.status, below_minimum);
+    EXPECT_NE(outside.err.find("coded7.pgm has a weighted factor outside its design range; --min-score fails it"),
+              std::string::npos) << outside.err;
+    EXPECT_EQ(compare({"--min-score", "-100", "--allow-out-of-range", "ref.pgm", "coded7.pgm"}).status, all_scored);
     // A pair that cannot be scored outweighs a low score.
-    EXPECT_EQ(compare({"--min-score", above, "ref.pgm", "coded7.pgm", "missing.pgm"}).status, some_failed);
-    EXPECT_EQ(compare({"--min-score", "high", "ref.pgm", "coded7.pgm"}).status, usage_failure);
+    EXPECT_EQ(compare({"--min-score", above, "ref.pgm", "coded1.pgm", "missing.pgm"}).status, some_failed);
+    EXPECT_EQ(compare({"--min-score", "high", "ref.pgm", "coded1.pgm"}).status, usage_failure);
 }
 
 // The text chunks of a PNG file as "keyword=text" lines, and its IHDR colour type.
@@ -238,7 +285,7 @@ TEST_F(Output, CommandLine) {
     const ProgramResult version = compare({"--version"});
     EXPECT_EQ(version.status, all_scored);
     EXPECT_EQ(version.out.rfind("zomi-compare 1.", 0), 0u) << version.out;
-    EXPECT_NE(version.out.find("(libzomi 1."), std::string::npos) << version.out;
+    EXPECT_EQ(version.out, "zomi-compare " ZOMI_VERSION_TEXT "\n");
     const ProgramResult help = compare({"--help"});
     EXPECT_EQ(help.status, all_scored);
     EXPECT_EQ(help.out.rfind("Usage: zomi-compare [OPTION]... REFERENCE CODED...\n", 0), 0u);
@@ -250,9 +297,15 @@ TEST_F(Output, CommandLine) {
         {{"--colour", "ref.pgm", "coded0.pgm"}, "unknown option --colour"},
         {{"ref.pgm"}, "give a reference and at least one coded picture, or --pairs LIST"},
         {{"--json", "--csv", "ref.pgm", "coded0.pgm"}, "--json and --csv cannot be given together"},
-        {{"--size", "64", "ref.pgm", "coded0.pgm"}, "--size takes WIDTHxHEIGHT, each side 1 to 16383, not 64"},
-        {{"--size", "16384x1", "ref.pgm", "coded0.pgm"}, "--size takes WIDTHxHEIGHT, each side 1 to 16383, not 16384x1"},
-        {{"--block=0", "ref.pgm", "coded0.pgm"}, "--block takes a whole number from 1 to 16383, not 0"},
+        {{"--size", "64x", "ref.pgm", "coded0.pgm"}, "--size takes N or WIDTHxHEIGHT, each side 1 to 16383, not 64x"},
+        {{"--size", "16384x1", "ref.pgm", "coded0.pgm"}, "--size takes N or WIDTHxHEIGHT, each side 1 to 16383, not 16384x1"},
+        {{"--size", "16384", "ref.pgm", "coded0.pgm"}, "--size takes N or WIDTHxHEIGHT, each side 1 to 16383, not 16384"},
+        {{"--raw", "ref.pgm", "coded0.pgm"}, "--raw needs --size"},
+        {{"--max-pixels", "0", "ref.pgm", "coded0.pgm"}, "--max-pixels takes a whole number from 1 to 1099511627776, not 0"},
+        {{"--max-pixels", "1000", "-s", "40", "ref.raw", "coded0.raw"},
+         "--max-pixels 1000 shared by 1 workers leaves 1000 pixels per picture, fewer than --size 40x40"},
+        {{"--block", "4", "ref.pgm", "coded0.pgm"}, "unknown option --block"},
+        {{"--block-size=0", "ref.pgm", "coded0.pgm"}, "--block-size takes a whole number from 1 to 16383, not 0"},
         {{"--jobs", "-1", "ref.pgm", "coded0.pgm"}, "--jobs takes a whole number from 0 to 1024, not -1"},
         {{"ref.pgm", "coded0.pgm", "--heatmap"}, "--heatmap needs a value"},
         {{"--pairs", "list", "ref.pgm", "coded0.pgm"}, "--pairs LIST takes no picture operands"},

@@ -94,7 +94,7 @@ void expect_same_numbers(const std::vector<Pair>& pairs) {
 
         const std::string size = std::to_string(pair.side) + "x" + std::to_string(pair.side);
         const std::string block = std::to_string(pair.block);
-        const ProgramResult text = run_program(COMPARE_PATH, {"--size", size, "--block", block, reference, coded});
+        const ProgramResult text = run_program(COMPARE_PATH, {"--size", size, "--block-size", block, reference, coded});
         EXPECT_EQ(text.status, 0) << text.err;
         EXPECT_EQ(number_lines(text.out), expected);
 

@@ -8,6 +8,7 @@
 
 #include "messages.h"
 #include "shell.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ TEST(CompareManualPage, DocumentsEveryMessageOfTheCommand) {
     const std::string page = rendered_page();
     const std::vector<std::string> messages = {
         compare_msg::unknown_option, compare_msg::missing_value, compare_msg::bad_size, compare_msg::bad_block, compare_msg::bad_jobs,
+        compare_msg::bad_max_pixels, compare_msg::raw_needs_size, compare_msg::max_pixels_share, compare_msg::not_built, compare_msg::library_missing,
+        compare_msg::decode_memory, compare_msg::out_of_memory,
+        compare_msg::png_cannot_hold, compare_msg::format_invalid, compare_msg::format_layout, compare_msg::out_of_range_gate,
+        compare_msg::chroma_not_scored,
         compare_msg::bad_min_score, compare_msg::json_and_csv, compare_msg::no_operands, compare_msg::pairs_and_operands, compare_msg::try_help,
         compare_msg::cant_open, compare_msg::cant_read, compare_msg::is_directory, compare_msg::not_regular, compare_msg::empty_file,
         compare_msg::raw_square, compare_msg::raw_no_header, compare_msg::raw_length, compare_msg::starts_like, compare_msg::unsupported_format,
@@ -82,7 +87,10 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
         const char* name;
         const char* default_text;
     };
-    const Option options[] = {{"--size", "default: no raw input"}, {"--block", "default 8"},
+    const Option options[] = {{"--size", "default: no raw input"}, {"--block-size", "default 8"},
+                              {"--raw", "default"},                 {"--chroma", "default"},
+                              {"--jpeg-y", "default"},              {"--max-pixels", "default 67108864"},
+                              {"--allow-out-of-range", "default"},
                               {"--jobs", "default 1"},             {"--heatmap", "default: no files"},
                               {"--min-score", "default: no gate"}, {"--json", ""},
                               {"--csv", ""},                        {"--pairs", ""},
@@ -93,8 +101,17 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
     for (const Option& o : options) {
         SCOPED_TRACE(o.name);
         // The option's own entry: its name on an indented line, then its text.
-        const std::regex entry("\\n +[^\\n]*" + std::string(o.name) + "[^\\n]*\\n +[^\\n]*" + o.default_text);
+        // (A short name such as --raw shares its line with the text.)
+        const std::regex entry("\\n +[^\\n]*" + std::string(o.name) + "[^\\n]*(\\n +[^\\n]*)?" + o.default_text);
         EXPECT_TRUE(std::regex_search(page, entry));
+    }
+}
+
+// The manual pages carry the one version of the project and its library.
+TEST(CompareManualPage, ManualPagesCarryTheProjectVersion) {
+    for (const char* page : {"zomi.1", "zomi-compare.1"}) {
+        const std::string text = read_file(std::string(MANUAL_DIR) + "/" + page);
+        EXPECT_NE(text.substr(0, text.find('\n')).find("\"zomi " ZOMI_VERSION_TEXT "\""), std::string::npos) << page;
     }
 }
 

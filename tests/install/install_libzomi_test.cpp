@@ -96,7 +96,7 @@ TEST_F(InstalledLibzomi, TheLibrariesExportTheInterfaceAlone) {
     EXPECT_EQ(fs::canonical(tree->path("lib/" + library_soname)), fs::canonical(library));
     EXPECT_NE(dynamic_section(library.string()).find("Library soname: [" + library_soname + "]"), std::string::npos);
 
-    const std::string interface = "zomi_default_options\nzomi_score\nzomi_status_message\nzomi_version\n";
+    const std::string interface = "zomi_default_options\nzomi_out_of_range\nzomi_score\nzomi_status_message\nzomi_version\n";
     const ProgramResult shared_symbols =
         run_shell("nm -D --defined-only " + shell_quote(library.string()) + " | awk '{print $3}' | sort");
     EXPECT_EQ(shared_symbols.out, interface) << shared_symbols.err;
