@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "factors/compute_factors.h"
+#include "program/run_factors.h"
 #include "factors/distortion_factors.h"
 #include "factors/edge_map.h"
 #include "factors/fourth_root.h"

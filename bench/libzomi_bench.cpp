@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "factors/compute_factors.h"
+#include "program/run_factors.h"
 #include "planes/plane.h"
 #include "program/settings.h"
 #include "zomi.h"
@@ -121,7 +121,6 @@ void BM_ComputeFactorsDirect(benchmark::State& state) {
     picture_width = n;
     picture_height = n;
     for (auto _ : state) benchmark::DoNotOptimize(compute_factors(reference_rows.data(), coded_rows.data()));
-    release_factor_planes();
     count_pixels(state, n);
 }
 BENCHMARK(BM_ComputeFactorsDirect)->Apply(sizes);

@@ -670,6 +670,59 @@ def section_root_check(ctx):
     return goals, details
 
 
+def measured_lines(command, env=None):
+    """{name: [dict of key=value]} from the lines a bench program prints."""
+    run = subprocess.run(command, capture_output=True, text=True, env=env, check=True)
+    found = {}
+    for line in run.stdout.splitlines():
+        words = line.split()
+        if not words:
+            continue
+        found.setdefault(words[0], []).append({k: v for k, v in (w.split("=", 1) for w in words[1:])})
+    return found
+
+
+def section_engines(ctx):
+    """libzomi's engines and the Python module on all processors."""
+    program = ctx.program("engine_bench")
+    if not program:
+        return [goal("libzomi engines on all processors", "not measured (engine_bench not built)", False)], []
+    rounds = str(max(3, ctx.args.repetitions // 2))
+    lib = measured_lines([program, rounds, "8"])
+    py = measured_lines([ctx.args.python, os.path.join(HERE, "python_threads.py"), rounds, "8"], env=python_env(ctx))
+    load = load_average()
+
+    def values(found, name, key):
+        return [float(entry[key]) for entry in found.get(name, [])]
+
+    goals = []
+    rows = []
+    checks = [
+        ("libzomi: 8 threads each scoring 256² pairs, throughput / one thread's", values(lib, "throughput256", "ratio"),
+         lambda m: m >= 6.5, "at least 6.5"),
+        ("Python: a pool of 8 threads on `zomi.score` at 256², throughput / one thread's",
+         values(py, "pool256", "ratio"), lambda m: m >= 6.0, "at least 6"),
+        ("libzomi: one 4096² pair, default threads / one thread", values(lib, "large4096", "ratio"),
+         lambda m: m <= 0.2, "at most 0.2"),
+        ("Python: one 4096² pair on `zomi.Engine()` / scikit-image's SSIM", values(py, "large4096", "ssim_ratio"),
+         lambda m: m <= 0.15, "at most 0.15"),
+        ("libzomi: one reference against 16 codings at 1024², held reference / 16 one-shot calls",
+         values(lib, "sweep1024", "ratio"), lambda m: m <= 0.9, "at most 0.9"),
+    ]
+    for text, measured, test, limit in checks:
+        if not measured:
+            goals.append(goal(text, "not measured", False))
+            continue
+        goals.append(goal("%s (%s)" % (text, limit), spread(measured, digits=3), test(median(measured))))
+    for name, entries in list(lib.items()) + [("python " + k, v) for k, v in py.items()]:
+        for entry in entries:
+            rows.append("| %s | %s |" % (name, ", ".join("%s=%s" % kv for kv in entry.items())))
+    details = ["`engine_bench` and `python_threads.py`, %s rounds each, the compared runs alternating; not pinned "
+               "(they use several processors); load average before: %s." % (rounds, load), "",
+               "| measurement | figures |", "|---|---|"] + rows
+    return goals, details
+
+
 def section_report(ctx):
     """zomi-compare --report: the page of 200 pairs and of a 600-frame video, size and load time in Chromium."""
     out = os.path.join(ctx.folder, "report.json")
@@ -717,6 +770,7 @@ SECTIONS = [
     ("stages", "Stages of a run", section_stages, False),
     ("batch", "Batches: zomi-compare --jobs", section_batch, True),
     ("dask", "Many pairs on a Dask cluster", section_dask, True),
+    ("engines", "Engines on all processors", section_engines, True),
     ("root-check", "The differential check of the fourth root", section_root_check, True),
     ("report", "The HTML report in a browser", section_report, True),
 ]

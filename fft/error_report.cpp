@@ -1,23 +1,18 @@
+// The transform's error lines and the sink of the process-wide entry points.
 #include "error_report.h"
 
 #include <cstdio>
 
-#include "fft.h"
+#include "scratch.h"
 
-namespace {
+void fftseterrorsink(FftErrorSink sink) { fft_scratch.error_sink = sink; }
 
-FftErrorSink error_sink = nullptr;
-
-}  // namespace
-
-void fftseterrorsink(FftErrorSink sink) { error_sink = sink; }
-
-void report_fft_error(const char* function_name, const char* problem) {
-    if (error_sink == nullptr) {
+void report_fft_error(FftErrorSink sink, const char* function_name, const char* problem) {
+    if (sink == nullptr) {
         std::fprintf(stderr, "Error: %s() - %s\n", function_name, problem);
         return;
     }
     char line[128];
     std::snprintf(line, sizeof line, "Error: %s() - %s\n", function_name, problem);
-    error_sink(line);
+    sink(line);
 }

@@ -1,3 +1,4 @@
+// Splitting a length into the kernel's symmetric factor list.
 #include "factorize.h"
 
 namespace {

@@ -28,7 +28,7 @@ struct FastPasses {
         for (;;) {
             begin_pass(s, s.cur_span / s.step * angle_step);
             s.factor_pos = s.factor_pos + 1;
-            const int f = State::f(s.factor_pos);
+            const int f = s.f(s.factor_pos);
             PassEnd end;
             if (f == 2) {
                 end = pass2(s);
@@ -143,10 +143,10 @@ struct FastPasses {
     // ---------------------------------------------------------------- general odd factor
 
     // Elements of run_temp that the general factors of the current list need.
-    static std::size_t general_temp_need(int factor_count) {
+    static std::size_t general_temp_need(State& s) {
         std::size_t need = 0;
-        for (int j = 1; j <= factor_count; ++j) {
-            const int f = State::f(j);
+        for (int j = 1; j <= s.factor_count; ++j) {
+            const int f = s.f(j);
             if (f == 2 || f == 3 || f == 4 || f == 5) continue;
             need = std::max(need, run_loops::general_temp_elements<T>(f));
         }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "fft.h"
+#include "fft_internal.h"
 #include "radix_driver.h"
 #include "tiled_transform.h"
 
@@ -28,22 +29,23 @@ void finish_in_place(const ElementFinish& finish, long total, double* real, doub
 
 }  // namespace
 
-int fft2_finished(int width, int height, double real[], double imag[], bool inverse, const ElementFinish& finish) {
+int fft2_finished(FftScratch& scratch, FftWorkers* workers, int width, int height, double real[], double imag[],
+                  bool inverse, const ElementFinish& finish) {
     const int sign = inverse ? -1 : 1;
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > INT_MAX) {
         // The front end refuses these, with its own message.
         const int lengths[2] = {width, height};
-        return fftn(2, lengths, real, imag, sign, 0.0);
+        return fftn_with(scratch, workers, 2, lengths, real, imag, sign, 0.0);
     }
     // The kernel calls of the front end, in its order and with its arguments.
     const int total = width * height;
     const unsigned request = static_cast<unsigned>(std::max(width, height));
-    int result = fftradix(real, imag, total, width, width, sign, request, request);
+    int result = fftradix_with(scratch, workers, real, imag, total, width, width, sign, request, request);
     if (result != 0) return result;
     TileWriteBack<double> back;
     back.write = write_through;
     back.context = const_cast<ElementFinish*>(&finish);
-    const KernelCall<double> call{real, imag, total, height, total, sign, request, request};
+    const KernelCall<double> call{real, imag, total, height, total, sign, request, request, &scratch, workers};
     result = run_kernel(call, [&back](KernelState<double>& s) { return tiled_transform(s, back); });
     if (result != 0) return result;
     if (!back.done) finish_in_place(finish, total, real, imag);

@@ -12,8 +12,13 @@ struct ElementFinish {
     void* context;
 };
 
-// fftn(2, {width, height}, real, imag, sign, 0) with sign -1 (inverse) or +1, followed by `finish` on every element of the
-// result, with the same bits as the two steps one after the other; the finish runs during the
-// write-back of the last dimension where the fast traversal stages it in row pieces, otherwise
-// afterwards over the whole array. Returns what fftn returns; on a failure nothing is finished.
-int fft2_finished(int width, int height, double real[], double imag[], bool inverse, const ElementFinish& finish);
+struct FftScratch;
+class FftWorkers;
+
+// fftn_with(scratch, workers, 2, {width, height}, real, imag, sign, 0) with sign -1 (inverse) or
+// +1, followed by `finish` on every element of the result, with the same bits as the two steps
+// one after the other; the finish runs during the write-back of the last dimension where the
+// fast traversal stages it in row pieces, otherwise afterwards over the whole array. Returns what fftn_with returns; on a failure nothing is
+// finished. The finish may run on several of the workers at once, each call on its own elements.
+int fft2_finished(FftScratch& scratch, FftWorkers* workers, int width, int height, double real[], double imag[],
+                  bool inverse, const ElementFinish& finish);

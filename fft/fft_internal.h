@@ -14,6 +14,12 @@ int fftradix_plain(double real_data[], double imag_data[], int total_count, int 
 int fftradixf_plain(float real_data[], float imag_data[], int total_count, int length, int span, int sign,
                     unsigned work_limit, unsigned perm_limit);
 
+// fftradix and fftradixf on the caller's scratch, their tiles spread over `workers` (or null).
+int fftradix_with(FftScratch& scratch, FftWorkers* workers, double real_data[], double imag_data[], int total_count,
+                  int length, int span, int sign, unsigned work_limit, unsigned perm_limit);
+int fftradix_with(FftScratch& scratch, FftWorkers* workers, float real_data[], float imag_data[], int total_count,
+                  int length, int span, int sign, unsigned work_limit, unsigned perm_limit);
+
 // fftn running fftradix_plain for each dimension.
 int fftn_plain(int dim_count, const int lengths[], double real_data[], double imag_data[], int sign,
                double scaling);

@@ -2,21 +2,27 @@
 // one-dimension kernel once per dimension and applies the normalisation.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "error_report.h"
 #include "fft.h"
 #include "precision.h"
+#include "scratch.h"
 
-// `kernel` has the signature of fftradix (or fftradixf for T = float).
+// Elements per item of the normalisation when workers share it.
+inline constexpr long long scaling_chunk = 1 << 16;
+
+// `kernel` has the signature of fftradix (or fftradixf for T = float) and works on `scratch`,
+// which a failure here releases; `workers` (or null) share the normalisation.
 template <class T, class Kernel>
-int run_front_end(int dim_count, const int lengths[], T real_data[], T imag_data[], int sign, double scaling,
-                  Kernel kernel) {
+int run_front_end(FftScratch& scratch, FftWorkers* workers, int dim_count, const int lengths[], T real_data[],
+                  T imag_data[], int sign, double scaling, Kernel kernel) {
     const long long stride = sign < 0 ? -static_cast<long long>(sign) : sign;
-    auto dimension_error = [] {
-        report_fft_error(Precision<T>::front_name, "dimension error");
-        fftrelease();
+    auto dimension_error = [&scratch] {
+        report_fft_error(scratch.error_sink, Precision<T>::front_name, "dimension error");
+        release_scratch(scratch);
         return -1;
     };
     // A zero sign gives no element distance; it is refused like a bad list.
@@ -54,10 +60,27 @@ int run_front_end(int dim_count, const int lengths[], T real_data[], T imag_data
     } else {
         divisor = scaling;
     }
-    const double factor = 1.0 / divisor;
-    for (long long e = 0; e < total_count; ++e) {
-        real_data[e * stride] = static_cast<T>(real_data[e * stride] * factor);
-        imag_data[e * stride] = static_cast<T>(imag_data[e * stride] * factor);
+    struct Scaling {
+        T* real;
+        T* imag;
+        long long stride, total_count;
+        double factor;
+        // Scales the elements of chunk `index`; each element on its own, so any split gives the same bits.
+        void run(long long index) const {
+            const long long last = std::min(total_count, (index + 1) * scaling_chunk);
+            for (long long e = index * scaling_chunk; e < last; ++e) {
+                real[e * stride] = static_cast<T>(real[e * stride] * factor);
+                imag[e * stride] = static_cast<T>(imag[e * stride] * factor);
+            }
+        }
+    } scale{real_data, imag_data, stride, total_count, 1.0 / divisor};
+    const long long chunks = (total_count + scaling_chunk - 1) / scaling_chunk;
+    if (workers != nullptr && workers->count() > 1 && chunks > 1) {
+        workers->run(
+            static_cast<long>(chunks),
+            [](void* context, long index, int) { static_cast<const Scaling*>(context)->run(index); }, &scale);
+    } else {
+        for (long long index = 0; index < chunks; ++index) scale.run(index);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "precision.h"
+#include "fft.h"
 #include "scratch.h"
 
 using Pos = std::ptrdiff_t;
@@ -52,6 +53,9 @@ struct KernelState {
     T* sin_table = nullptr;
     int* perm = nullptr;
     T* run_temp = nullptr;  // temporaries of the fast traversal's general butterfly over runs
+    int* factors = nullptr;  // the factor table, in the call's scratch
+    FftScratch* scratch = nullptr;   // the call's scratch (worker 0's, with workers)
+    FftWorkers* workers = nullptr;   // threads for independent tiles, or null
 
     T& re(Pos p) { return real[p - 1]; }
     T& im(Pos p) { return imag[p - 1]; }
@@ -60,7 +64,7 @@ struct KernelState {
     T& ctab(long long j) { return cos_table[j - 1]; }
     T& stab(long long j) { return sin_table[j - 1]; }
     int& P(long long j) { return perm[j - 1]; }
-    static int& f(long long j) { return factor_table[j - 1]; }
+    int& f(long long j) const { return factors[j - 1]; }
 };
 
 // Sets step_vers and step_sine for a pass whose span before division is `span_before`

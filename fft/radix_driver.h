@@ -23,23 +23,25 @@ struct KernelCall {
     int sign;
     unsigned work_limit;
     unsigned perm_limit;
+    FftScratch* scratch;   // the call's scratch, factor table and error sink
+    FftWorkers* workers;   // threads for independent tiles, or null
 };
 
 enum class KernelFailure { none, out_of_memory, too_many_factors, bad_layout };
 
 // Writes the failure's lines, gives the scratch back and returns -1.
 template <class T>
-int kernel_failed(KernelFailure failure) {
+int kernel_failed(KernelFailure failure, FftScratch& scratch) {
     const char* name = Precision<T>::kernel_name;
     if (failure == KernelFailure::bad_layout) {
-        report_fft_error(name, "dimension error");
+        report_fft_error(scratch.error_sink, name, "dimension error");
     } else {
         if (failure == KernelFailure::too_many_factors) {
-            report_fft_error(name, "exceeded number of factors");
+            report_fft_error(scratch.error_sink, name, "exceeded number of factors");
         }
-        report_fft_error(name, "insufficient memory.");
+        report_fft_error(scratch.error_sink, name, "insufficient memory.");
     }
-    fftrelease();
+    release_scratch(scratch);
     return -1;
 }
 
@@ -59,7 +61,8 @@ KernelFailure prepare_kernel(const KernelCall<T>& call, KernelState<T>& s) {
     if (!layout_is_sound(call.total_count, call.length, call.span, call.sign)) return KernelFailure::bad_layout;
     unsigned work_limit = call.work_limit;
     unsigned perm_limit = call.perm_limit;
-    if (!grow_scratch(work_limit, perm_limit, sizeof(T))) return KernelFailure::out_of_memory;
+    FftScratch& scratch = *call.scratch;
+    if (!grow_scratch(scratch, work_limit, perm_limit, sizeof(T))) return KernelFailure::out_of_memory;
 
     s.real = call.real;
     s.imag = call.imag;
@@ -68,11 +71,14 @@ KernelFailure prepare_kernel(const KernelCall<T>& call, KernelState<T>& s) {
     s.total_count = call.total_count;
     s.work_limit = work_limit;
     s.perm_limit = perm_limit;
-    s.work_re = static_cast<T*>(fft_scratch.work_re);
-    s.work_im = static_cast<T*>(fft_scratch.work_im);
-    s.cos_table = static_cast<T*>(fft_scratch.cos_table);
-    s.sin_table = static_cast<T*>(fft_scratch.sin_table);
-    s.perm = fft_scratch.perm_table;
+    s.work_re = static_cast<T*>(scratch.work_re);
+    s.work_im = static_cast<T*>(scratch.work_im);
+    s.cos_table = static_cast<T*>(scratch.cos_table);
+    s.sin_table = static_cast<T*>(scratch.sin_table);
+    s.perm = scratch.perm_table;
+    s.factors = scratch.factor_table;
+    s.scratch = &scratch;
+    s.workers = call.workers;
 
     using C = Precision<T>;
     const bool negative = call.sign < 0;
@@ -92,6 +98,7 @@ KernelFailure prepare_kernel(const KernelCall<T>& call, KernelState<T>& s) {
     s.table_factor = 0;
 
     const FactorList list = factorize(call.length);
+    FactorRecord& last_factors = scratch.last_factors;
     if (list.count > factor_table_size) {
         last_factors = FactorRecord{};
         return KernelFailure::too_many_factors;
@@ -100,7 +107,7 @@ KernelFailure prepare_kernel(const KernelCall<T>& call, KernelState<T>& s) {
     last_factors.sq_count = list.sq_count;
     for (int j = 0; j < factor_table_size; ++j) {
         const int value = j < list.count ? list.factors[j] : 0;
-        factor_table[j] = value;
+        scratch.factor_table[j] = value;
         last_factors.factors[j] = value;
     }
     s.factor_count = list.count;
@@ -118,7 +125,7 @@ KernelFailure plain_transform(KernelState<T>& s) {
     for (;;) {
         begin_pass(s, s.cur_span);
         s.factor_pos = s.factor_pos + 1;
-        const PassEnd end = PlainPasses<T>::run(s, KernelState<T>::f(s.factor_pos));
+        const PassEnd end = PlainPasses<T>::run(s, s.f(s.factor_pos));
         if (end == PassEnd::out_of_memory) return KernelFailure::out_of_memory;
         if (end == PassEnd::all_done) break;
     }
@@ -132,5 +139,5 @@ int run_kernel(const KernelCall<T>& call, Transform transform) {
     KernelState<T> s;
     KernelFailure failure = prepare_kernel(call, s);
     if (failure == KernelFailure::none) failure = transform(s);
-    return failure == KernelFailure::none ? 0 : kernel_failed<T>(failure);
+    return failure == KernelFailure::none ? 0 : kernel_failed<T>(failure, *call.scratch);
 }

@@ -101,7 +101,7 @@ void square_swaps_runs(KernelState<T>& s, Pos a, Pos b, Pos partner_step) {
 
 template <class T>
 void square_stage(KernelState<T>& s) {
-    auto& f = KernelState<T>::f;
+    auto f = [&s](long long j) -> int& { return s.f(j); };
     s.P(1) = static_cast<int>(s.period);
     if (s.sq_count <= 0) return;
     long long top = 2LL * s.sq_count + 1;
@@ -132,7 +132,7 @@ void square_stage(KernelState<T>& s) {
 // centre, whose suffix products stand in f[sq_count ..].
 template <class T>
 void digit_reversed_indices(KernelState<T>& s, long long index_count) {
-    auto& f = KernelState<T>::f;
+    auto f = [&s](long long j) -> int& { return s.f(j); };
     long long acc = 0;
     long long j = 0;
     for (;;) {
@@ -236,7 +236,7 @@ void cycle_moves(KernelState<T>& s, Pos sf_block, long long last_leader) {
 // (nothing of that stage has moved then).
 template <class T>
 bool reorder(KernelState<T>& s) {
-    auto& f = KernelState<T>::f;
+    auto f = [&s](long long j) -> int& { return s.f(j); };
     square_stage(s);
     if (2 * s.sq_count + 1 >= s.factor_count) return true;
 

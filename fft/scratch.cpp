@@ -1,13 +1,11 @@
+// The transform's scratch buffers: growth, the staging area and release.
 #include "scratch.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "fft.h"
-
 FftScratch fft_scratch;
-int factor_table[factor_table_size];
-FactorRecord last_factors;
+FactorRecord& last_factors = fft_scratch.last_factors;
 
 namespace {
 
@@ -27,45 +25,49 @@ void release(Buffer*& buffer) {
 
 }  // namespace
 
-bool grow_scratch(unsigned& work_limit, unsigned& perm_limit, unsigned element_size) {
+FftScratch::~FftScratch() { release_scratch(*this); }
+
+bool grow_scratch(FftScratch& scratch, unsigned& work_limit, unsigned& perm_limit, unsigned element_size) {
     // A request whose size in bytes does not fit the byte count cannot be served.
     if (work_limit > UINT32_MAX / element_size) return false;
-    if (work_limit * element_size > fft_scratch.work_bytes) {
-        fft_scratch.work_bytes = work_limit * element_size;
-        renew(fft_scratch.work_re, fft_scratch.work_bytes);
-        renew(fft_scratch.work_im, fft_scratch.work_bytes);
-        renew(fft_scratch.cos_table, fft_scratch.work_bytes);
-        renew(fft_scratch.sin_table, fft_scratch.work_bytes);
+    if (work_limit * element_size > scratch.work_bytes) {
+        scratch.work_bytes = work_limit * element_size;
+        renew(scratch.work_re, scratch.work_bytes);
+        renew(scratch.work_im, scratch.work_bytes);
+        renew(scratch.cos_table, scratch.work_bytes);
+        renew(scratch.sin_table, scratch.work_bytes);
     } else {
-        work_limit = fft_scratch.work_bytes / element_size;
+        work_limit = scratch.work_bytes / element_size;
     }
-    if (fft_scratch.perm_entries < perm_limit) {
-        std::free(fft_scratch.perm_table);
-        fft_scratch.perm_table = static_cast<int*>(std::malloc(std::size_t{perm_limit} * sizeof(int)));
-        fft_scratch.perm_entries = perm_limit;
+    if (scratch.perm_entries < perm_limit) {
+        std::free(scratch.perm_table);
+        scratch.perm_table = static_cast<int*>(std::malloc(std::size_t{perm_limit} * sizeof(int)));
+        scratch.perm_entries = perm_limit;
     } else {
-        perm_limit = fft_scratch.perm_entries;
+        perm_limit = scratch.perm_entries;
     }
-    return fft_scratch.work_re != nullptr && fft_scratch.work_im != nullptr && fft_scratch.cos_table != nullptr &&
-           fft_scratch.sin_table != nullptr && fft_scratch.perm_table != nullptr;
+    return scratch.work_re != nullptr && scratch.work_im != nullptr && scratch.cos_table != nullptr &&
+           scratch.sin_table != nullptr && scratch.perm_table != nullptr;
 }
 
-void* reserve_line_block(std::size_t bytes) {
-    if (bytes > fft_scratch.line_block_bytes) {
-        renew(fft_scratch.line_block, bytes);
-        fft_scratch.line_block_bytes = fft_scratch.line_block == nullptr ? 0 : bytes;
+void* reserve_line_block(FftScratch& scratch, std::size_t bytes) {
+    if (bytes > scratch.line_block_bytes) {
+        renew(scratch.line_block, bytes);
+        scratch.line_block_bytes = scratch.line_block == nullptr ? 0 : bytes;
     }
-    return fft_scratch.line_block;
+    return scratch.line_block;
 }
 
-void fftrelease() {
-    fft_scratch.perm_entries = 0;
-    fft_scratch.work_bytes = 0;
-    release(fft_scratch.work_re);
-    release(fft_scratch.work_im);
-    release(fft_scratch.cos_table);
-    release(fft_scratch.sin_table);
-    release(fft_scratch.perm_table);
-    release(fft_scratch.line_block);
-    fft_scratch.line_block_bytes = 0;
+void release_scratch(FftScratch& scratch) {
+    scratch.perm_entries = 0;
+    scratch.work_bytes = 0;
+    release(scratch.work_re);
+    release(scratch.work_im);
+    release(scratch.cos_table);
+    release(scratch.sin_table);
+    release(scratch.perm_table);
+    release(scratch.line_block);
+    scratch.line_block_bytes = 0;
 }
+
+void fftrelease() { release_scratch(fft_scratch); }

@@ -35,7 +35,7 @@ bool fast_traversal_applies(const KernelState<T>& s) {
     if (s.stride != 1) return false;
     long long centre_product = 1;
     for (int j = 1; j <= s.factor_count; ++j) {
-        const int f = KernelState<T>::f(j);
+        const int f = s.f(j);
         if (f != 2 && f != 3 && f != 4 && f != 5 && f > s.work_limit) return false;
         if (j > s.sq_count && j <= s.factor_count - s.sq_count) centre_product *= f;
     }
@@ -85,7 +85,9 @@ void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* ti
 // What the fast traversal does with a tile's results as they go back: by default it copies
 // them. A finishing step (see fft_finished.h) instead writes every element of a row piece
 // through its own function, which may apply the one operation that would otherwise follow in a
-// sweep of its own over the whole array; `done` records that it ran on every element.
+// sweep of its own over the whole array; `done` records that it ran on every element. Tiles may
+// run on several threads at once, so the function must be safe to call so (each call writes its
+// own elements only).
 template <class T>
 struct TileWriteBack {
     // Writes elements element .. element + count - 1 of the array (positions from 0) from the
@@ -111,10 +113,18 @@ void write_back_row_pieces(const KernelState<T>& s, Pos first, Pos width, const 
     }
 }
 
-// Transforms one staged tile of `width` columns with the angles of the whole array.
+// Transforms one staged tile of `width` columns with the angles of the whole array, on the work
+// arrays and factor table of `scratch`.
 template <class T>
-void transform_tile(const KernelState<T>& s, const FactorRecord& factors, T* tile_re, T* tile_im, Pos width) {
+void transform_tile(const KernelState<T>& s, const FactorRecord& factors, FftScratch& scratch, T* tile_re, T* tile_im,
+                    Pos width) {
     KernelState<T> t = s;
+    t.work_re = static_cast<T*>(scratch.work_re);
+    t.work_im = static_cast<T*>(scratch.work_im);
+    t.cos_table = static_cast<T*>(scratch.cos_table);
+    t.sin_table = static_cast<T*>(scratch.sin_table);
+    t.perm = scratch.perm_table;
+    t.factors = scratch.factor_table;
     t.real = tile_re;
     t.imag = tile_im;
     t.step = width;
@@ -126,10 +136,25 @@ void transform_tile(const KernelState<T>& s, const FactorRecord& factors, T* til
     t.factor_pos = 0;
     t.table_factor = 0;
     // The reordering of the previous tile overwrote the factor table.
-    std::copy(factors.factors, factors.factors + factor_table_size, factor_table);
+    std::copy(factors.factors, factors.factors + factor_table_size, t.factors);
     t.sq_count = factors.sq_count;
     FastPasses<T>::run_all(t, s.step);
     reorder(t);
+}
+
+// Gives workers 1 .. count - 1 work arrays of the call's limits and a staging area of `bytes`
+// (any worker may take any tile); false when one of them cannot have them (the tiles then run
+// on the calling thread alone).
+template <class T>
+bool prepare_workers(const KernelState<T>& s, Pos count, std::size_t bytes) {
+    for (int worker = 1; worker < count; ++worker) {
+        FftScratch& own = s.workers->scratch(worker);
+        unsigned work_limit = static_cast<unsigned>(s.work_limit);
+        unsigned perm_limit = static_cast<unsigned>(s.perm_limit);
+        if (!grow_scratch(own, work_limit, perm_limit, sizeof(T))) return false;
+        if (reserve_line_block(own, bytes) == nullptr) return false;
+    }
+    return true;
 }
 
 // The fast traversal, falling back to the plain one where it does not apply. With a finishing
@@ -143,33 +168,55 @@ KernelFailure tiled_transform(KernelState<T>& s, TileWriteBack<T>& back) {
     Pos width = static_cast<Pos>(tile_budget_bytes / (2 * sizeof(T) * static_cast<std::size_t>(n)));
     width = std::min({width, tile_width_limit, s.step == 1 ? columns : s.step});
     if (width < 2 && s.step == 1) return plain_transform(s);
-    const std::size_t temp = FastPasses<T>::general_temp_need(s.factor_count);
+    const std::size_t temp = FastPasses<T>::general_temp_need(s);
     const std::size_t tile = width < 2 ? 0 : 2 * static_cast<std::size_t>(width * n);
     const std::size_t bytes = (tile + temp) * sizeof(T);
-    void* block = bytes == 0 ? nullptr : reserve_line_block(bytes);
+    void* block = bytes == 0 ? nullptr : reserve_line_block(*s.scratch, bytes);
     if (bytes != 0 && block == nullptr) return plain_transform(s);
-    T* tile_re = static_cast<T*>(block);
-    T* tile_im = tile_re + tile / 2;
-    s.run_temp = tile_re + tile;
+    s.run_temp = static_cast<T*>(block) + tile;
     if (width < 2) {
         // Lines too long for a tile: the vector loops run over the whole array in place.
         FastPasses<T>::run_all(s, s.step);
         reorder(s);
         return KernelFailure::none;
     }
-    const FactorRecord factors = last_factors;
-    for (Pos first = 0; first < columns;) {
-        // A tile never spans two blocks of the faster dimensions.
-        const Pos limit = s.step == 1 ? columns - first : s.step - first % s.step;
-        const Pos w = std::min(width, limit);
-        stage_tile(s, first, w, tile_re, tile_im, true);
-        transform_tile(s, factors, tile_re, tile_im, w);
-        if (back.write != nullptr && s.step != 1) {
-            write_back_row_pieces(s, first, w, tile_re, tile_im, back);
-        } else {
-            stage_tile(s, first, w, tile_re, tile_im, false);
+    const FactorRecord factors = s.scratch->last_factors;
+    // A tile never spans two blocks of the faster dimensions: the tiles of one block start at
+    // its first column and every `width` columns after it.
+    const Pos block_columns = s.step == 1 ? columns : s.step;
+    const Pos tiles_per_block = (block_columns + width - 1) / width;
+    const Pos tile_count = columns / block_columns * tiles_per_block;
+    struct Tiles {
+        const KernelState<T>& s;
+        const FactorRecord& factors;
+        Pos width, block_columns, tiles_per_block, tile_elements;   // tile_elements: both parts
+        FftScratch* scratch;   // of the calling thread, whose staging area is set up above
+        const TileWriteBack<T>* back;
+        // Stages, transforms and puts back tile `index` with worker `worker`'s scratch.
+        void run(Pos index, int worker) {
+            const Pos first = index / tiles_per_block * block_columns + index % tiles_per_block * width;
+            const Pos w = std::min(width, block_columns - index % tiles_per_block * width);
+            FftScratch& own = worker == 0 ? *scratch : s.workers->scratch(worker);
+            T* tile_re = static_cast<T*>(own.line_block);
+            T* tile_im = tile_re + tile_elements / 2;
+            KernelState<T> t = s;
+            t.run_temp = tile_re + tile_elements;
+            stage_tile(t, first, w, tile_re, tile_im, true);
+            transform_tile(t, factors, own, tile_re, tile_im, w);
+            if (back->write != nullptr && s.step != 1) {
+                write_back_row_pieces(t, first, w, tile_re, tile_im, *back);
+            } else {
+                stage_tile(t, first, w, tile_re, tile_im, false);
+            }
         }
-        first += w;
+    } tiles{s, factors, width, block_columns, tiles_per_block, static_cast<Pos>(tile), s.scratch, &back};
+    if (s.workers != nullptr && s.workers->count() > 1 && tile_count > 1 &&
+        prepare_workers(s, s.workers->count(), bytes)) {
+        s.workers->run(
+            tile_count, [](void* context, long index, int worker) { static_cast<Tiles*>(context)->run(index, worker); },
+            &tiles);
+    } else {
+        for (Pos index = 0; index < tile_count; ++index) tiles.run(index, 0);
     }
     back.done = back.write != nullptr && s.step != 1;
     return KernelFailure::none;

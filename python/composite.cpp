@@ -47,7 +47,7 @@ py::array_t<std::uint8_t> composite(const py::object& reference, const py::objec
     std::vector<double> maps(count * ZOMI_FACTOR_COUNT);
     std::array<double*, ZOMI_FACTOR_COUNT> pointers{};
     for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) pointers[k] = maps.data() + k * count;
-    const Result result = score_pair(ref, cod, block, pointers);
+    const Result result = score_pair(nullptr, &ref, cod, block, pointers);
     const std::vector<std::uint8_t> reference_pixels = packed(ref.picture), coded_pixels = packed(cod.picture);
 
     CompositeInput input;

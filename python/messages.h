@@ -15,4 +15,8 @@ inline constexpr const char empty_pictures[] = "reference and coded are empty: s
 inline constexpr const char library_failure[] = "{message} (pictures of shape {shape})";
 // {value}: the block size given.
 inline constexpr const char bad_block_size[] = "block_size must be 1 or more, not {value}";
+// {value}: the thread count given.
+inline constexpr const char bad_threads[] = "threads must be 0 to 1024, not {value}";
+// Not a format: raised by a closed Engine.
+inline constexpr const char engine_closed[] = "the engine is closed";
 }  // namespace pymsg

@@ -1,3 +1,4 @@
+// Arrays given to the module: checked, and described (or copied) as pictures the library reads.
 #include "picture_argument.h"
 
 #include <cstdint>

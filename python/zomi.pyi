@@ -8,6 +8,9 @@ import numpy.typing as npt
 __version__: str
 FACTOR_COUNT: int
 MAX_SIDE: int
+FACTOR_NAMES: Tuple[str, ...]  # "factor1" .. "factor5"
+WEIGHTS: Tuple[float, ...]  # the constant term, then the weight of each factor
+DESIGN_RANGES: Tuple[float, ...]  # each weighted factor's design range
 
 class Result:
     """The outcome of score(): five factors, their weighted values and the score."""
@@ -40,6 +43,37 @@ def maps(
     npt.NDArray[np.float64],
 ]:
     """The five factor maps of the pair, factor 1 first, each of the pictures' shape."""
+
+def score_maps(
+    reference: npt.ArrayLike, coded: npt.ArrayLike, block_size: int = 8
+) -> Tuple[Result, Tuple[npt.NDArray[np.float64], ...]]:
+    """score() and maps() from one call: (Result, the five maps)."""
+
+class Engine:
+    """A scorer that runs each call on `threads` threads (0: the processors this process may
+    use) and keeps the size's planes and tables, and a reference set with set_reference(),
+    between calls; the numbers of the module's functions, to the last bit."""
+
+    def __init__(self, threads: int = 0) -> None: ...
+    @property
+    def threads(self) -> int:
+        """The number of threads each call runs on."""
+    def score(self, reference: Optional[npt.ArrayLike], coded: npt.ArrayLike, block_size: int = 8) -> Result:
+        """As zomi.score(); reference=None scores against the reference set with set_reference()."""
+    def maps(
+        self, reference: Optional[npt.ArrayLike], coded: npt.ArrayLike, block_size: int = 8
+    ) -> Tuple[npt.NDArray[np.float64], ...]:
+        """As zomi.maps(); reference=None as in score()."""
+    def score_maps(
+        self, reference: Optional[npt.ArrayLike], coded: npt.ArrayLike, block_size: int = 8
+    ) -> Tuple[Result, Tuple[npt.NDArray[np.float64], ...]]:
+        """As zomi.score_maps(); reference=None as in score()."""
+    def set_reference(self, reference: npt.ArrayLike) -> None:
+        """Keeps a copy of the reference and what depends on it alone."""
+    def close(self) -> None:
+        """Frees everything the engine holds; later calls raise RuntimeError."""
+    def __enter__(self) -> "Engine": ...
+    def __exit__(self, *args: Any) -> None: ...
 
 def read_picture(
     path: str, *, size: Optional[Union[int, Tuple[int, int]]] = None, raw: bool = False, jpeg_y: bool = False

@@ -1,44 +1,41 @@
+// The map outputs of a call: copies and stretched pictures of the engine's maps, with their ranges.
 #include "map_outputs.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 
-#include "program/report_factor_map.h"
+#include "factors/map_range.h"
 
-MapOutputs::MapOutputs(const zomi_options& options, int width, int height)
-    : options_(options), width_(width), height_(height) {
+MapOutputs::MapOutputs(const MapBuffers& buffers, int width, int height)
+    : buffers_(buffers), width_(width), height_(height) {
     for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
         minimum_[k] = std::numeric_limits<double>::quiet_NaN();
         maximum_[k] = std::numeric_limits<double>::quiet_NaN();
     }
 }
 
-void MapOutputs::observe(int number, Plane map, int, int, void* context) {
-    // The maps have the size of the call's pictures, which the outputs were made for.
-    static_cast<MapOutputs*>(context)->take(number - 1, map);
+bool MapOutputs::any() const {
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+        if (buffers_.factor_maps[k] != nullptr || buffers_.map_pictures[k] != nullptr) return true;
+    }
+    return false;
 }
 
-void MapOutputs::take(int index, Plane map) {
-    double* doubles = options_.factor_maps[index];
-    std::uint8_t* bytes = options_.map_pictures[index];
-    if (doubles == nullptr && bytes == nullptr) return;
+void MapOutputs::factor(int number, double, Plane map) {
+    const int index = number - 1;
+    double* doubles = buffers_.factor_maps[index];
+    std::uint8_t* bytes = buffers_.map_pictures[index];
+    if (map == nullptr || (doubles == nullptr && bytes == nullptr)) return;
 
     const MapRange range = factor_map_range(map, width_, height_);
     minimum_[index] = range.minimum;
     maximum_[index] = range.maximum;
 
     const std::size_t row_length = static_cast<std::size_t>(width_);
-    if (doubles != nullptr) {
-        for (int r = 0; r < height_; ++r) {
-            std::memcpy(doubles + r * row_length, double_row(map, r), row_length * sizeof(double));
-        }
-    }
-    if (bytes != nullptr) {
+    for (int r = 0; r < height_; ++r) {
+        if (doubles != nullptr) std::memcpy(doubles + r * row_length, double_row(map, r), row_length * sizeof(double));
         // The same stretch as the map files of the command, from the same range.
-        Plane picture = stretch_factor_map(map, width_, height_, range);
-        const PlaneRelease release_picture(picture);
-        for (int r = 0; r < height_; ++r) std::memcpy(bytes + r * row_length, byte_row(picture, r), row_length);
+        if (bytes != nullptr) stretch_factor_row(double_row(map, r), bytes + r * row_length, width_, range);
     }
 }

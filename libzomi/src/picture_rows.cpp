@@ -1,3 +1,4 @@
+// The caller's pictures checked, and read through row tables into their pixels.
 #include "picture_rows.h"
 
 #include <cstddef>

@@ -16,9 +16,11 @@ const char* const status_messages[] = {
     ("a side of a picture is larger than " ZOMI_NUMBER_TEXT(ZOMI_MAX_SIDE)),
     "can't allocate memory",
     "the frequency transform failed",
+    "the call was interrupted",
+    "no reference picture was set on the engine",
 };
 constexpr int status_count = sizeof status_messages / sizeof status_messages[0];
-static_assert(status_count == ZOMI_TRANSFORM_FAILED + 1, "one sentence per status");
+static_assert(status_count == ZOMI_NO_REFERENCE + 1, "one sentence per status");
 
 const char* const unknown_status_message = "unknown status";
 

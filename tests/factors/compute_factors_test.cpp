@@ -1,10 +1,10 @@
-// The whole factor sequence on small and thin pictures, called directly with its settings.
+// The program's whole factor sequence on small and thin pictures, called directly with its settings.
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "factors/compute_factors.h"
+#include "program/run_factors.h"
 #include "plane_fixture.h"
 #include "program/settings.h"
 

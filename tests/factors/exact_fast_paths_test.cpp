@@ -141,7 +141,9 @@ TEST(WeightTables, FiltersEqualOneWeightCallPerSample) {
             fill_error(expected, s.width * 31u + s.height, 100.0);
             fill_error(actual, s.width * 31u + s.height, 100.0);
             plain_frequency_weighting(expected.get(), s.width, s.height, bandpass);
-            (bandpass ? apply_bandpass_weighting : apply_lowpass_weighting)(actual.get(), s.width, s.height, 4.0);
+            using Filter = void (*)(Plane, int, int, double);
+            const Filter filter = bandpass ? Filter{apply_bandpass_weighting} : Filter{apply_lowpass_weighting};
+            filter(actual.get(), s.width, s.height, 4.0);
             EXPECT_TRUE(same_bits(expected, actual)) << (bandpass ? "band-pass " : "low-pass ") << s.width << " x "
                                                      << s.height;
         }

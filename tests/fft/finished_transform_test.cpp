@@ -10,6 +10,7 @@
 #include "dft_reference.h"
 #include "fft.h"
 #include "fft_finished.h"
+#include "fft_internal.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(FinishedTransform, MatchesTheTransformThenTheStepBitForBit) {
                 finish.write(finish.context, 0, static_cast<long>(total), expected.re.data(), expected.im.data(),
                              expected.re.data(), expected.im.data());
                 Split<double> fused = input;
-                ASSERT_EQ(0, fft2_finished(shape.width, shape.height, fused.re.data(), fused.im.data(), inverse, finish));
+                ASSERT_EQ(0, fft2_finished(fft_scratch, nullptr, shape.width, shape.height, fused.re.data(), fused.im.data(), inverse, finish));
                 const char* what = f == 0 ? "both parts" : "real part";
                 EXPECT_EQ(0, std::memcmp(fused.re.data(), expected.re.data(), total * sizeof(double)))
                     << shape.width << " x " << shape.height << (inverse ? " inverse, " : " forward, ") << what;
@@ -69,7 +70,7 @@ TEST(FinishedTransform, MatchesTheTransformThenTheStepBitForBit) {
 TEST(FinishedTransform, RefusesWhatTheFrontEndRefusesWithItsMessage) {
     double re[4] = {1, 2, 3, 4}, im[4] = {0, 0, 0, 0};
     testing::internal::CaptureStderr();
-    const int result = fft2_finished(-2, 2, re, im, false, ElementFinish{write_weighted, nullptr});
+    const int result = fft2_finished(fft_scratch, nullptr, -2, 2, re, im, false, ElementFinish{write_weighted, nullptr});
     EXPECT_EQ(result, -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: fftn() - dimension error\n");
     EXPECT_EQ(re[0], 1.0);

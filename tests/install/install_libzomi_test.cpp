@@ -96,12 +96,17 @@ TEST_F(InstalledLibzomi, TheLibrariesExportTheInterfaceAlone) {
     EXPECT_EQ(fs::canonical(tree->path("lib/" + library_soname)), fs::canonical(library));
     EXPECT_NE(dynamic_section(library.string()).find("Library soname: [" + library_soname + "]"), std::string::npos);
 
-    const std::string interface = "zomi_default_options\nzomi_out_of_range\nzomi_score\nzomi_status_message\nzomi_version\n";
+    const std::string interface =
+        "zomi_default_options\nzomi_engine_create\nzomi_engine_interrupt\nzomi_engine_release\nzomi_engine_score\n"
+        "zomi_engine_score_coded\nzomi_engine_set_reference\nzomi_engine_threads\nzomi_out_of_range\nzomi_score\n"
+        "zomi_status_message\nzomi_version\n";
     const ProgramResult shared_symbols =
         run_shell("nm -D --defined-only " + shell_quote(library.string()) + " | awk '{print $3}' | sort");
     EXPECT_EQ(shared_symbols.out, interface) << shared_symbols.err;
+    // Beside the interface the archive keeps the unwinder's references (DW.ref.*: hidden, weak,
+    // the same in every object that has them) global, so that its exceptions unwind.
     const ProgramResult static_symbols = run_shell("nm -g --defined-only " + shell_quote(tree->path("lib/libzomi.a")) +
-                                               " | awk 'NF == 3 {print $3}' | sort");
+                                               " | awk 'NF == 3 && $3 !~ /^DW[.]ref[.]/ {print $3}' | sort");
     EXPECT_EQ(static_symbols.out, interface) << static_symbols.err;
 }
 

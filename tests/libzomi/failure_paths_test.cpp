@@ -1,9 +1,10 @@
-// The library's failure paths, with the pipeline's plane allocation and transform replaced by
+// The library's failure paths, with the engine's plane allocation and transform replaced by
 // stand-ins that can fail on a chosen call (this program is linked with them instead of the
-// real ones). Every failure comes back as its status, prints nothing, leaves no plane behind
-// and leaves the program's own settings and message printers as they were.
+// real ones). Every failure comes back as its status, prints nothing and leaves no plane behind.
+// The program's settings are not linked in: the library's code does not use them.
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,8 @@
 #include "error_report.h"
 #include "fft.h"
 #include "fft_finished.h"
-#include "messages.h"
+#include "scratch.h"
 #include "planes/plane.h"
-#include "program/settings.h"
 #include "test_pictures.h"
 
 namespace {
@@ -34,10 +34,19 @@ void reset_stand_ins() {
 
 }  // namespace
 
-// The allocation of the real planes, counted, with a failure on demand reported as the real one does.
-Plane alloc_plane(int width, int height, int element_size) {
-    if (width <= 0 || height <= 0 || element_size <= 0) fatal(msg::no_memory);
-    if (++allocation_count == failing_allocation) fatal(msg::no_memory);
+// The planes' store with every allocation counted, failing on demand as the real one does.
+struct PlaneStore::Blocks {};
+PlaneStore::PlaneStore() : blocks_(nullptr) {}
+PlaneStore::~PlaneStore() = default;
+void PlaneStore::release_kept_blocks() { static_cast<void>(blocks_); }
+PlaneStore& default_plane_store() {
+    static PlaneStore store;
+    return store;
+}
+
+Plane alloc_plane(PlaneStore&, int width, int height, int element_size) {
+    if (width <= 0 || height <= 0 || element_size <= 0) throw std::bad_alloc();
+    if (++allocation_count == failing_allocation) throw std::bad_alloc();
     const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(element_size);
     Plane plane = static_cast<Plane>(std::calloc(static_cast<size_t>(height), sizeof(void*)));
     unsigned char* block = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(height), row_bytes));
@@ -47,32 +56,38 @@ Plane alloc_plane(int width, int height, int element_size) {
     return plane;
 }
 
+Plane alloc_plane(int width, int height, int element_size) {
+    return alloc_plane(default_plane_store(), width, height, element_size);
+}
+
 void free_plane(Plane plane) {
     std::free(plane[0]);
     std::free(plane);
     --live_planes;
 }
 
+void release_kept_blocks() {}
+
 // A transform that leaves the data as it is, or fails as the real one does: its error line
-// (through the real reporting), its scratch released, -1.
-int fftn(int, const int[], double[], double[], int, double) {
+// (through the real reporting, to the scratch's sink), its scratch released, -1.
+int fftn_with(FftScratch& scratch, FftWorkers*, int, const int[], double[], double[], int, double) {
     if (++transform_count == failing_transform) {
-        report_fft_error("fftn", "dimension error");
-        fftrelease();
+        report_fft_error(scratch.error_sink, "fftn", "dimension error");
+        release_scratch(scratch);
+        ++release_count;
         return -1;
     }
     return 0;
 }
 
 // The same for the transform with a finishing step, which then finishes the data in place.
-int fft2_finished(int width, int height, double real[], double imag[], bool inverse, const ElementFinish& finish) {
+int fft2_finished(FftScratch& scratch, FftWorkers* workers, int width, int height, double real[], double imag[],
+                  bool inverse, const ElementFinish& finish) {
     const int lengths[2] = {width, height};
-    if (fftn(2, lengths, real, imag, inverse ? -1 : 1, 0.0) != 0) return -1;
+    if (fftn_with(scratch, workers, 2, lengths, real, imag, inverse ? -1 : 1, 0.0) != 0) return -1;
     finish.write(finish.context, 0, static_cast<long>(width) * height, real, imag, real, imag);
     return 0;
 }
-
-void fftrelease() { ++release_count; }
 
 namespace {
 
@@ -103,16 +118,15 @@ TEST_F(FailurePaths, EveryAllocationThatFailsIsNoMemory) {
     const FullResult good = score();
     ASSERT_EQ(good.status, ZOMI_OK);
     const int allocations = allocation_count;
-    // The error plane, the factor map, two filters' imaginary planes and weight tables, the edge
-    // map and five map pictures.
-    EXPECT_EQ(allocations, 12);
+    // The error plane, the imaginary plane, the factor map, two weight tables and the edge map;
+    // the map pictures are stretched straight into the caller's buffers.
+    EXPECT_EQ(allocations, 6);
     for (int n = 1; n <= allocations; ++n) {
         reset_stand_ins();
         failing_allocation = n;
         const FullResult failed = score();
         EXPECT_EQ(failed.status, ZOMI_NO_MEMORY) << "allocation " << n;
         EXPECT_TRUE(std::isnan(failed.result.score)) << "allocation " << n;
-        EXPECT_GE(release_count, 1) << "the transform's scratch is given back after allocation " << n;
     }
     reset_stand_ins();
     const FullResult again = score();
@@ -131,29 +145,15 @@ TEST_F(FailurePaths, EveryTransformThatFailsIsTransformFailed) {
         EXPECT_EQ(failed.status, ZOMI_TRANSFORM_FAILED) << "transform " << n;
         EXPECT_TRUE(std::isnan(failed.result.factors[0])) << "transform " << n;
         EXPECT_EQ(transform_count, n) << "nothing runs after the failed transform";
+        EXPECT_EQ(release_count, 1) << "the failing transform gives its scratch back";
     }
 }
 
-TEST_F(FailurePaths, TheProgramsSettingsAndPrintersAreLeftAsTheyWere) {
-    output_prefix = "maps/run";
-    debug_level = 3;
-    block_size = 5;
-    picture_width = 7;
-    picture_height = 9;
-    failing_allocation = 2;
-    EXPECT_EQ(score().status, ZOMI_NO_MEMORY);
-    EXPECT_EQ(score().status, ZOMI_OK);
-    EXPECT_STREQ(output_prefix, "maps/run");
-    EXPECT_EQ(debug_level, 3);
-    EXPECT_EQ(block_size, 5);
-    EXPECT_EQ(picture_width, 7);
-    EXPECT_EQ(picture_height, 9);
-
-    // Outside a call, the pipeline's failures print and end the process again.
-    EXPECT_EXIT(fatal(msg::no_memory), testing::ExitedWithCode(255), "^Error: can't allocate memory\\.\n$");
+TEST(FailureReports, TheProcessWideTransformStillReportsOnStandardError) {
+    // The transform's process-wide entry points still report on standard error.
     EXPECT_EXIT(
         {
-            report_fft_error("fftn", "dimension error");
+            report_fft_error(nullptr, "fftn", "dimension error");
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^Error: fftn\\(\\) - dimension error\n$");

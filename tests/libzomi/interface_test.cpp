@@ -119,7 +119,7 @@ TEST(Interface, TheLargestSideIsAccepted) {
 
 TEST(Interface, EveryStatusHasItsOwnSentence) {
     const zomi_status statuses[] = {ZOMI_OK, ZOMI_INVALID_ARGUMENT, ZOMI_SIZE_MISMATCH, ZOMI_TOO_LARGE,
-                                    ZOMI_NO_MEMORY, ZOMI_TRANSFORM_FAILED};
+                                    ZOMI_NO_MEMORY, ZOMI_TRANSFORM_FAILED, ZOMI_INTERRUPTED, ZOMI_NO_REFERENCE};
     std::set<std::string> sentences;
     for (zomi_status status : statuses) {
         const std::string sentence = zomi_status_message(status);
@@ -130,10 +130,8 @@ TEST(Interface, EveryStatusHasItsOwnSentence) {
     EXPECT_EQ(sentences.size(), std::size(statuses));
     EXPECT_STREQ(zomi_status_message(ZOMI_NO_MEMORY), "can't allocate memory");
     EXPECT_STREQ(zomi_status_message(ZOMI_TOO_LARGE), "a side of a picture is larger than 16383");
-    // Values that no status has still get a sentence (6 and 7 are the ones C++ lets a
-    // zomi_status hold; the C test program passes others).
-    EXPECT_STREQ(zomi_status_message(static_cast<zomi_status>(6)), "unknown status");
-    EXPECT_STREQ(zomi_status_message(static_cast<zomi_status>(7)), "unknown status");
+    // Values that no status has still get a sentence: the C test program passes them (C++ lets
+    // a zomi_status hold only 0 to 7, all of them statuses).
 }
 
 TEST(Interface, VersionIsTheHeadersNumbers) {

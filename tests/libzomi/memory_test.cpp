@@ -43,6 +43,18 @@ TEST(Memory, APlaneThatCannotBeAllocatedIsAStatus) {
     EXPECT_EQ(without_allocator_warnings(run.err), "");
 }
 
+// From C++ on the static archive, whose unwinding once crashed: the one-shot call and an
+// engine's call both come back with the status when the address space runs out.
+TEST(Memory, TheStaticLibraryInACxxProgramReturnsTheStatus) {
+    RunOptions options;
+    options.environment = {"ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1"};
+    const ProgramResult run = run_program(STATIC_PROBE_PATH, {"2048", "limit"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "zomi_score: 4 can't allocate memory\nzomi_engine_score: 4 can't allocate memory\n");
+    const ProgramResult free_run = run_program(STATIC_PROBE_PATH, {"64", "nolimit"});
+    EXPECT_EQ(free_run.out, "zomi_score: 0 success\nzomi_engine_score: 0 success\n") << free_run.err;
+}
+
 TEST(Memory, TheProbeScoresWhenMemoryIsThere) {
     TempDir dir;
     write_picture(sample_picture("astronaut"), dir.file("reference.raw"));
@@ -58,7 +70,7 @@ TEST(Memory, AnyIntPassedFromCHasASentence) {
     const ProgramResult run = run_program(SCORE_PROBE_PATH, {"--messages"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "-1: unknown status\n0: success\n5: the frequency transform failed\n6: unknown status\n"
+              "-1: unknown status\n0: success\n5: the frequency transform failed\n8: unknown status\n"
               "99: unknown status\n");
 }
 

@@ -22,7 +22,7 @@ static unsigned char* read_picture(const char* path, size_t size) {
 }
 
 static void print_messages(void) {
-    const int values[] = {-1, 0, 5, 6, 99};
+    const int values[] = {-1, 0, 5, 8, 99};
     for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) {
         printf("%d: %s\n", values[i], zomi_status_message((zomi_status)values[i]));
     }

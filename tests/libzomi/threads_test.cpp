@@ -1,4 +1,4 @@
-// Calls from several threads at once run one at a time and give what a single thread gets.
+// Calls from several threads at once run in parallel and give what a single thread gets.
 #include <thread>
 #include <vector>
 

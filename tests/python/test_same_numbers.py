@@ -138,3 +138,15 @@ def test_stub_file_names_the_modules_interface():
             == declared[function.__name__]
     members = sorted(name for name, _ in inspect.getmembers(zomi.Result) if not name.startswith("_"))
     assert declared["Result"] == members
+
+
+def test_the_factor_table_gives_the_weighted_factors_and_the_score():
+    result = zomi.score(read_sample("astronaut.raw"), read_sample("astronaut-q10.raw"))
+    assert zomi.FACTOR_NAMES == tuple("factor%d" % k for k in range(1, 6))
+    assert result.weighted == tuple(f * w for f, w in zip(result.factors, zomi.WEIGHTS[1:]))
+    total = zomi.WEIGHTS[0]
+    for weighted in result.weighted:
+        total = total + weighted
+    assert result.score == total
+    beyond = tuple(k + 1 for k, (w, r) in enumerate(zip(result.weighted, zomi.DESIGN_RANGES)) if abs(w) > r)
+    assert result.out_of_range == beyond

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "score.h"
+#include "program/score_line.h"
 
 namespace {
 

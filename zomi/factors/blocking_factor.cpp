@@ -20,12 +20,12 @@ double blocking_factor(Plane error, Plane map, int width, int height, int block_
     double column_sum = 0.0;
     for (int r = 0; r < height; ++r) {
         const double* e = double_row(error, r);
-        double* m = double_row(map, r);
+        double* m = map != nullptr ? double_row(map, r) : nullptr;
         for (int c = block_size; c < width; c += block_size) {
             const double d = e[c] - e[c - 1];
             column_count = column_count + 1;
             column_sum = column_sum + d * d;
-            m[c] = d * d;
+            if (m != nullptr) m[c] = d * d;
         }
     }
     const double column_mean = mean_or_zero(column_sum, column_count);
@@ -37,12 +37,12 @@ double blocking_factor(Plane error, Plane map, int width, int height, int block_
     for (int r = block_size; r < height; r += block_size) {
         const double* e = double_row(error, r);
         const double* e_above = double_row(error, r - 1);
-        double* m = double_row(map, r);
+        double* m = map != nullptr ? double_row(map, r) : nullptr;
         for (int c = 0; c < width; ++c) {
             const double d = e[c] - e_above[c];
             row_count = row_count + 1;
             row_sum = row_sum + d * d;
-            m[c] = std::sqrt(d * d + m[c]);
+            if (m != nullptr) m[c] = std::sqrt(d * d + m[c]);
         }
     }
     const double row_mean = mean_or_zero(row_sum, row_count);

@@ -1,108 +1,146 @@
 // The factor stage of a run: the five factors in their fixed order, chained through one error
-// plane and one factor map, each reported as soon as it is known.
+// plane, each handed on as soon as it is known.
 #include "factors/compute_factors.h"
 
-#include <cstdio>
-#include <initializer_list>
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
 
+#include "engine/engine.h"
 #include "factors/distortion_factors.h"
 #include "factors/edge_map.h"
-#include "program/report_factor_map.h"
-#include "program/staged_images.h"
-#include "score.h"
-#include "program/settings.h"
+#include "factors/factor_rows.h"
 
 namespace {
 
 constexpr int factor_count = 5;
-constexpr int double_size = 8;   // element size of a Plane of doubles
 
-// The planes of the run; they stay reachable until the process ends.
-//   error_plane (E)  handed from factor to factor; what it holds is stated at each call below.
-//   factor_map (M)   the map of the factor just computed, seen by report_factor_map(); cleared
-//                    before factors 3, 4 and 5, which add onto zeros.
-//   edge_map (G)     the edge magnitudes of the reference, made for factor 5 alone.
-Plane error_plane = nullptr;
-Plane factor_map = nullptr;
-Plane edge_map = nullptr;
-
-// Gives back the planes of an earlier call, so that a second call in one process leaks nothing.
-void release_planes() {
-    for (Plane* plane : {&error_plane, &factor_map, &edge_map}) {
-        if (*plane != nullptr) free_plane(*plane);
-        *plane = nullptr;
-    }
+// Sets every element of a double Plane to 0, rows spread over the engine's workers.
+void clear_plane(Engine& engine, Plane plane, int width, int height) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(double);
+    for_row_bands(engine, height, [&](int first, int last) {
+        for (int r = first; r < last; ++r) std::memset(plane[r], 0, row_bytes);
+    });
 }
 
-FactorMapObserver map_observer = nullptr;
-void* map_observer_context = nullptr;
-
-// Sets every element of a double Plane to 0.
-void clear_plane(Plane plane, int width, int height) {
-    for (int r = 0; r < height; ++r) {
-        double* row = double_row(plane, r);
-        for (int c = 0; c < width; ++c) row[c] = 0.0;
-    }
-}
-
-// Reports factor `number` (1..5): the factor map's diagnostics, then at debug level 1 and
-// above the factor line with the factor and its weighted value.
-void report_factor(int number, double factor, int width, int height) {
-    static const char* const names[factor_count] = {"factor1", "factor2", "factor3", "factor4", "factor5"};
-    report_factor_map(names[number - 1], factor_map, width, height);
-    if (map_observer != nullptr) map_observer(number, factor_map, width, height, map_observer_context);
-    if (debug_level > 0) {
-        std::fprintf(stderr, "factor%d: %14.10f, weighted: %11.8f\n", number, factor,
-                     factor * score_weights[number]);
-    }
-}
+// What factors 1, 2 and 5 need of the reference: held by the engine, or made for this call.
+struct ReferenceParts {
+    Plane pixels;
+    Plane edges;
+    double energy;
+    double luminance_energy;
+};
 
 }  // namespace
 
-void observe_factor_maps(FactorMapObserver observer, void* context) {
-    map_observer = observer;
-    map_observer_context = context;
+void compute_reference_work(Engine& engine, ReferenceWork& reference) {
+    reference.edges = alloc_plane(engine.store(), reference.width, reference.height, 8);
+    fill_edge_map(engine, reference.pixels, reference.edges, reference.width, reference.height);
+    const ReferenceEnergies energies = reference_energies(reference.pixels, reference.width, reference.height);
+    reference.energy = energies.pixels;
+    reference.luminance_energy = energies.luminances;
+    engine.check_stop();
 }
 
-void release_factor_planes() { release_planes(); }
-
-std::array<double, 5> compute_factors(Plane reference, Plane coded) {
-    const int width = picture_width;
-    const int height = picture_height;
+std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane coded, const ScoreRequest& request,
+                                      FactorObserver* observer) {
+    const int width = request.width;
+    const int height = request.height;
     std::array<double, factor_count> factors{};
+    engine.check_stop();
+    // Below this many pixels a stage takes less than waking the workers does.
+    constexpr long smallest_spread_pixels = 1L << 13;
+    engine.pool().spread(static_cast<long>(width) * height >= smallest_spread_pixels);
+    SizeWork& work = engine.size_work(width, height, request.maps);
+    // Without maps the factors see no map plane (one kept from an earlier call stays aside).
+    struct MapAside {
+        SizeWork& work;
+        Plane kept;   // the map plane set aside, or null
+        ~MapAside() {
+            if (kept != nullptr) work.map = kept;
+        }
+    } aside{work, request.maps ? nullptr : work.map};
+    if (!request.maps) work.map = nullptr;
+    Plane map = work.map;
 
-    release_planes();
-    discard_staged_images();   // maps of an earlier call that did not complete are never published
-    error_plane = alloc_plane(width, height, double_size);
-    factor_map = alloc_plane(width, height, double_size);
+    ReferenceParts parts{};
+    if (reference == nullptr) {
+        const ReferenceWork& held = *engine.reference();
+        if (held.width != width || held.height != height) throw std::invalid_argument("size of the held reference");
+        parts = {held.pixels, held.edges, held.energy, held.luminance_energy};
+    } else {
+        const ReferenceEnergies energies = reference_energies(reference, width, height);
+        parts = {reference, nullptr, energies.pixels, energies.luminances};
+    }
+    auto report = [&](int number, Plane number_map) {
+        if (observer != nullptr) observer->factor(number, factors[number - 1], number_map);
+        engine.check_stop();
+    };
 
     // Factor 1 writes R - C into E, weights it with the low-pass filter and leaves the
     // low-pass weighted error in E (its squares in M).
-    factors[0] = weighted_error_factor(reference, coded, error_plane, factor_map, width, height);
-    report_factor(1, factors[0], width, height);
+    factors[0] = weighted_error_factor(engine, work, parts.pixels, coded, parts.energy);
+    if (!engine.keeps()) engine.release_plane(work.lowpass);
+    report(1, map);
 
     // Factor 2 overwrites E with the luminance error and leaves the band-pass weighted luminance
     // error in E (M: its squares where visible). From here on E is only read: factors 3, 4 and
     // 5 measure this error, so the order of these calls is part of the score's definition.
-    factors[1] = luminance_error_factor(reference, coded, error_plane, factor_map, width, height);
-    report_factor(2, factors[1], width, height);
+    factors[1] = luminance_error_factor(engine, work, parts.pixels, coded, parts.luminance_energy);
+    if (!engine.keeps()) {
+        engine.release_plane(work.bandpass);
+        if (map != nullptr) engine.release_plane(work.imaginary);   // factors 4 and 5 use the map
+    }
+    report(2, map);
 
-    // Factor 3: jumps of E across the block grid.
-    clear_plane(factor_map, width, height);
-    factors[2] = blocking_factor(error_plane, factor_map, width, height, block_size);
-    report_factor(3, factors[2], width, height);
+    // Factor 3: jumps of E across the block grid; without maps it stores nothing.
+    if (map != nullptr) clear_plane(engine, map, width, height);
+    factors[2] = blocking_factor(work.error, map, width, height, request.block_size);
+    report(3, map);
 
-    // Factor 4: local covariances of E with itself.
-    clear_plane(factor_map, width, height);
-    factors[3] = correlation_factor(error_plane, factor_map, width, height);
-    report_factor(4, factors[3], width, height);
+    // Factors 4 and 5 add onto a plane of zeros: the map, or without maps the transforms'
+    // imaginary plane, which no one needs until the next call.
+    Plane target = map != nullptr ? map : work.imaginary;
+    if (!engine.keeps()) engine.store().release_kept_blocks();
 
-    // Factor 5: |E| near the edges of the reference, weighted by the reference's contrast.
-    edge_map = edge_magnitude_map(reference, width, height);
-    clear_plane(factor_map, width, height);
-    factors[4] = edge_error_factor(reference, error_plane, edge_map, factor_map, width, height);
-    report_factor(5, factors[4], width, height);
-    publish_staged_images();   // the five maps take their names together, once all are complete
+    // Factor 5 needs the edges of the reference.
+    if (parts.edges == nullptr) {
+        if (work.edges == nullptr) work.edges = alloc_plane(engine.store(), width, height, 8);
+        fill_edge_map(engine, parts.pixels, work.edges, width, height);
+        parts.edges = work.edges;
+    }
+    const bool beside = engine.threads() > 1 && engine.pool().spreads();
+    if (!beside) {
+        // Factor 4: local covariances of E with itself.
+        clear_plane(engine, target, width, height);
+        factors[3] = correlation_factor(engine, work.error, target, width, height);
+        report(4, map);
 
+        // Factor 5: |E| near the edges of the reference, weighted by the reference's contrast.
+        clear_plane(engine, target, width, height);
+        factors[4] = edge_error_factor(engine, parts.pixels, work.error, parts.edges, target, width, height);
+        report(5, map);
+    } else {
+        // Both read E alone, so factor 5's walk, which must run in its visit order on one
+        // thread, runs on the calling thread while the others do factor 4's rows, each factor
+        // on a plane of its own; the results and their order are those of the sequence above.
+        if (work.second == nullptr) work.second = alloc_plane(engine.store(), width, height, 8);
+        clear_plane(engine, target, width, height);
+        clear_plane(engine, work.second, width, height);
+        static const CorrelationPath widest = widest_correlation_path();
+        const long bands = (height + band_rows - 1) / band_rows;
+        engine.pool().for_each_beside(
+            bands,
+            [&](long band, int) {
+                const int first = static_cast<int>(band) * band_rows;
+                correlate_rows_along(widest, work.error, target, width, height, first, std::min(height, first + band_rows));
+            },
+            [&] { factors[4] = edge_error_factor(engine, parts.pixels, work.error, parts.edges, work.second, width, height); });
+        engine.check_stop();
+        factors[3] = correlation_mean(target, width, height);
+        report(4, map);
+        report(5, map != nullptr ? work.second : nullptr);
+    }
+    if (!engine.keeps()) engine.release_size_work();
     return factors;
 }

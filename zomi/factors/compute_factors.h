@@ -1,19 +1,34 @@
-// The five distortion factors of a coded picture against its reference.
+// The five distortion factors of a coded picture against its reference, on an engine.
 #pragma once
 
 #include <array>
 
 #include "planes/plane.h"
 
-// Computes f1..f5 (element 0 is f1) from the two 1-byte Planes, printing the factor lines
-// and range lines that the debug level asks for and writing the factor maps when a prefix is set.
-std::array<double, 5> compute_factors(Plane reference, Plane coded);
+class Engine;
 
-// Receives each factor map (factor `number`, 1..5) right after its diagnostics; only reads it.
-using FactorMapObserver = void (*)(int number, Plane map, int width, int height, void* context);
+// What one run is asked for.
+struct ScoreRequest {
+    int width;
+    int height;
+    int block_size;   // spacing of the coding block grid (factor 3)
+    bool maps;        // whether the observer is handed each factor's map
+};
 
-// Hands every factor map of later compute_factors() calls to `observer` with `context`; null for none.
-void observe_factor_maps(FactorMapObserver observer, void* context);
+// Receives each factor as soon as it is known, with its map when maps were asked for (null
+// otherwise); only reads the map, which is valid until the call returns.
+class FactorObserver {
+public:
+    virtual ~FactorObserver() = default;
+    virtual void factor(int number, double value, Plane map) = 0;
+};
 
-// Gives back the planes that compute_factors() keeps after it returns or fails.
-void release_factor_planes();
+// Computes f1..f5 (element 0 is f1) from two 1-byte Planes of the request's size on the
+// engine, handing each to `observer` (may be null). With `reference` null, against the engine's
+// held reference, which must have the request's size. Throws EngineFailure or std::bad_alloc.
+std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane coded, const ScoreRequest& request,
+                                      FactorObserver* observer);
+
+// Computes what depends on the reference alone (edge map, energies) into the engine's held reference.
+struct ReferenceWork;
+void compute_reference_work(Engine& engine, ReferenceWork& reference);

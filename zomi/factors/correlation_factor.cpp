@@ -5,6 +5,7 @@
 
 #include "factors/correlation_rows.h"
 #include "factors/distortion_factors.h"
+#include "factors/factor_rows.h"
 #include "factors/fourth_root.h"
 #include "factors/luminance.h"
 
@@ -152,14 +153,14 @@ CorrelationPath widest_correlation_path() {
     return CorrelationPath::plain;
 }
 
-double correlation_factor_along(CorrelationPath path, Plane error, Plane map, int width, int height) {
+void correlate_rows_along(CorrelationPath path, Plane error, Plane map, int width, int height, int first, int last) {
     const PathKernels kernels = path_kernels(path);
     // The SIMD kernels need at least one group of inner columns and distinct side columns.
     const bool simd = kernels.row != nullptr && width >= side_column_count + kernels.lane_count;
-    const int last_inner_row = height - 1 - correlation_reach;
-    int side_columns_done_to = -1;   // the side columns of the inner rows up to this one are done
-    double total = 0.0;
-    for (int r = 0; r < height; ++r) {
+    // Groups of side columns stay within the rows asked for.
+    const int last_inner_row = std::min(height - 1 - correlation_reach, last - 1);
+    int side_columns_done_to = first - 1;   // the side columns of the inner rows up to this one are done
+    for (int r = first; r < last; ++r) {
         double* m = double_row(map, r);
         // Each pixel's terms depend on nothing but E and its own entry of M, so the pixels of a
         // row can be done in any grouping: the inner part of inner rows by the row kernel, the
@@ -167,7 +168,7 @@ double correlation_factor_along(CorrelationPath path, Plane error, Plane map, in
         // of columns, and what is left on the plain loop.
         if (!simd) {
             correlate_columns(error, width, height, r, 0, width, m);
-        } else if (r >= correlation_reach && r <= last_inner_row) {
+        } else if (r >= correlation_reach && r <= height - 1 - correlation_reach) {
             if (r > side_columns_done_to && r + kernels.lane_count - 1 <= last_inner_row) {
                 correlate_side_columns(kernels, error, map, width, height, r);
                 side_columns_done_to = r + kernels.lane_count - 1;
@@ -184,15 +185,34 @@ double correlation_factor_along(CorrelationPath path, Plane error, Plane map, in
             correlate_columns(error, width, height, r, 0, correlation_reach, m);
             correlate_columns(error, width, height, r, resumed, width, m);
         }
-        // The mean of |M| is summed row by row as the rows are finished: the same order as a
-        // separate sweep over the whole map afterwards.
+    }
+}
+
+double correlation_mean(Plane map, int width, int height) {
+    // The mean of |M| is summed row by row, column by column.
+    double total = 0.0;
+    for (int r = 0; r < height; ++r) {
+        const double* m = double_row(map, r);
         for (int c = 0; c < width; ++c) total = total + std::fabs(m[c]);
     }
     const int pixel_count = width * height;
     return total / pixel_count;
 }
 
+double correlation_factor_along(CorrelationPath path, Plane error, Plane map, int width, int height) {
+    correlate_rows_along(path, error, map, width, height, 0, height);
+    return correlation_mean(map, width, height);
+}
+
 double correlation_factor(Plane error, Plane map, int width, int height) {
     static const CorrelationPath widest = widest_correlation_path();
     return correlation_factor_along(widest, error, map, width, height);
+}
+
+double correlation_factor(Engine& engine, Plane error, Plane map, int width, int height) {
+    static const CorrelationPath widest = widest_correlation_path();
+    for_row_bands(engine, height, [&](int first, int last) {
+        correlate_rows_along(widest, error, map, width, height, first, last);
+    });
+    return correlation_mean(map, width, height);
 }

@@ -4,8 +4,31 @@
 
 #include "planes/plane.h"
 
+class Engine;
+struct SizeWork;
+
 // Viewing distance, in picture heights, at which both frequency weightings are evaluated.
 inline constexpr double viewing_distance = 4.0;
+
+// Factor 1's energy of the reference: the sum of its squared pixels in pixel order.
+double reference_energy(Plane reference, int width, int height);
+
+// Factor 1 on the engine: E = R - C in work.error, weighted; the squares in work.map when it is
+// not null. `energy` is reference_energy() of R.
+double weighted_error_factor(Engine& engine, SizeWork& work, Plane reference, Plane coded, double energy);
+
+// Factor 2's energy of the reference: the sum of its squared luminances in pixel order.
+double luminance_reference_energy(Plane reference, int width, int height);
+
+// Both energies of the reference from one pass: the values of the two functions above.
+struct ReferenceEnergies {
+    double pixels;       // reference_energy()
+    double luminances;   // luminance_reference_energy()
+};
+ReferenceEnergies reference_energies(Plane reference, int width, int height);
+
+// Factor 2 on the engine, as factor 1; `energy` is luminance_reference_energy() of R.
+double luminance_error_factor(Engine& engine, SizeWork& work, Plane reference, Plane coded, double energy);
 
 // Factor 1: energy of the low-pass weighted error R - C relative to the energy of R; 0 if R is 0.
 // Leaves the weighted error in `error` and its squares in `map`.
@@ -15,12 +38,13 @@ double weighted_error_factor(Plane reference, Plane coded, Plane error, Plane ma
 // relative to the luminance energy of R; 0 if R is 0. Leaves the weighted error in `error`.
 double luminance_error_factor(Plane reference, Plane coded, Plane error, Plane map, int width, int height);
 
-// Sum of E^2 over the elements with |E| at or above the visibility threshold 1.0; `map` receives
-// E^2 there and 0 elsewhere.
+// Sum of E^2 over the elements with |E| at or above the visibility threshold 1.0; `map` (unless
+// null) receives E^2 there and 0 elsewhere.
 double visible_error_energy(Plane error, Plane map, int width, int height);
 
 // Factor 3: root of the squared mean squared jumps of `error` across the column and the row
-// boundaries of the block grid; `map` must start at 0. No boundaries for block_size <= 0.
+// boundaries of the block grid; `map` must start at 0, or be null for no map. No boundaries for
+// block_size <= 0.
 double blocking_factor(Plane error, Plane map, int width, int height, int block_size);
 
 // Sums over the pairs (E[i][j], E[i+dy][j+dx]) of one lag inside the clipped 5 x 5 window of a pixel.
@@ -55,9 +79,22 @@ CorrelationPath widest_correlation_path();
 // Factor 4 computed along `path`, which must be available; otherwise as correlation_factor.
 double correlation_factor_along(CorrelationPath path, Plane error, Plane map, int width, int height);
 
+// Adds the local correlation onto `map` for the rows first .. last - 1, along `path`.
+void correlate_rows_along(CorrelationPath path, Plane error, Plane map, int width, int height, int first, int last);
+
+// The mean of |map| over the plane, summed row by row.
+double correlation_mean(Plane map, int width, int height);
+
 // Factor 4: mean over the pixels of the local correlation, stored per pixel in `map` (from 0).
 double correlation_factor(Plane error, Plane map, int width, int height);
+
+// Factor 4 with the rows spread over the engine's workers: the same bits.
+double correlation_factor(Engine& engine, Plane error, Plane map, int width, int height);
 
 // Factor 5: contrast-weighted |error| over the union of the 9 x 9 neighbourhoods of the edge
 // pixels (edges >= 400), inner rows and columns only, per edge pixel; `map` must start at 0.
 double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, int width, int height);
+
+// The same on the engine's calling thread (its visit order fixes the sum), stopping with
+// EngineFailure{interrupted} when a stop is asked for.
+double edge_error_factor(Engine& engine, Plane reference, Plane error, Plane edges, Plane map, int width, int height);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/engine.h"
 #include "factors/distortion_factors.h"
 
 namespace {
@@ -35,11 +36,20 @@ double contrast_weight(const ContrastWeights& weights, unsigned char a, unsigned
 
 }  // namespace
 
-double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, int width, int height) {
+namespace {
+
+// Rows of the walk between two looks at a stop request.
+constexpr int rows_between_stop_checks = 64;
+
+// The walk over the edge pixels; `between_rows` (may be null) runs every few rows.
+template <class BetweenRows>
+double edge_error_walk(Plane reference, Plane error, Plane edges, Plane map, int width, int height,
+                       const BetweenRows& between_rows) {
     const ContrastWeights weights = contrast_weights();
     int edge_count = 0;
     double total = 0.0;
     for (int r = 0; r < height; ++r) {
+        if (r % rows_between_stop_checks == rows_between_stop_checks - 1) between_rows();
         const double* g = double_row(edges, r);
         const int top = std::max(r - edge_reach, 1);
         const int bottom = std::min(r + edge_reach, height - 2);
@@ -75,4 +85,14 @@ double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, i
     }
     if (edge_count == 0) return 0.0;
     return total / edge_count;
+}
+
+}  // namespace
+
+double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, int width, int height) {
+    return edge_error_walk(reference, error, edges, map, width, height, [] {});
+}
+
+double edge_error_factor(Engine& engine, Plane reference, Plane error, Plane edges, Plane map, int width, int height) {
+    return edge_error_walk(reference, error, edges, map, width, height, [&engine] { engine.check_stop(); });
 }

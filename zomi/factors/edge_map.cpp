@@ -1,6 +1,10 @@
 // The edge magnitude map: the largest Kirsch compass-mask response at every interior pixel.
 #include "factors/edge_map.h"
 
+#include <algorithm>
+
+#include "factors/factor_rows.h"
+
 namespace {
 
 constexpr int ring_size = 8;
@@ -24,11 +28,9 @@ void neighbour_ring(Plane picture, int i, int j, int ring[ring_size]) {
     ring[7] = centre[j - 1];
 }
 
-}  // namespace
-
-Plane edge_magnitude_map(Plane picture, int width, int height) {
-    Plane edges = alloc_plane(width, height, 8);
-    for (int i = 1; i < height - 1; ++i) {
+// Fills the interior pixels of rows first .. last - 1 (clipped to the interior).
+void fill_edge_rows(Plane picture, Plane edges, int width, int height, int first, int last) {
+    for (int i = std::max(first, 1); i < std::min(last, height - 1); ++i) {
         double* out = double_row(edges, i);
         for (int j = 1; j < width - 1; ++j) {
             int ring[ring_size];
@@ -43,5 +45,16 @@ Plane edge_magnitude_map(Plane picture, int width, int height) {
             out[j] = static_cast<double>(window_weight * largest_window - mask_low_weight * ring_sum);
         }
     }
+}
+
+}  // namespace
+
+Plane edge_magnitude_map(Plane picture, int width, int height) {
+    Plane edges = alloc_plane(width, height, 8);
+    fill_edge_rows(picture, edges, width, height, 0, height);
     return edges;
+}
+
+void fill_edge_map(Engine& engine, Plane picture, Plane edges, int width, int height) {
+    for_row_bands(engine, height, [&](int first, int last) { fill_edge_rows(picture, edges, width, height, first, last); });
 }

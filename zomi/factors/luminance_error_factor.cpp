@@ -1,8 +1,11 @@
 // Factor 2: energy of the visible band-pass weighted luminance error, relative to the luminance
 // energy of the reference. Leaves that weighted error in the error plane for factors 3 to 5.
+#include <array>
 #include <cmath>
 
+#include "engine/engine.h"
 #include "factors/distortion_factors.h"
+#include "factors/factor_rows.h"
 #include "factors/luminance.h"
 #include "factors/weighting_filters.h"
 
@@ -13,44 +16,86 @@ constexpr double visibility_threshold = 1.0;
 
 constexpr int pixel_values = 256;
 
+// The non-linearity of each of the 256 pixel values, from the same calls a per-pixel
+// evaluation would make.
+std::array<double, pixel_values> luminance_table() {
+    std::array<double, pixel_values> luminance_of{};
+    for (int value = 0; value < pixel_values; ++value) luminance_of[value] = luminance_nonlinearity(value);
+    return luminance_of;
+}
+
 }  // namespace
 
 double visible_error_energy(Plane error, Plane map, int width, int height) {
     double energy = 0.0;
     for (int r = 0; r < height; ++r) {
         const double* e = double_row(error, r);
-        double* m = double_row(map, r);
-        for (int c = 0; c < width; ++c) {
-            m[c] = std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0;
-            energy = energy + m[c];
+        if (map != nullptr) {
+            double* m = double_row(map, r);
+            for (int c = 0; c < width; ++c) {
+                m[c] = std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0;
+                energy = energy + m[c];
+            }
+        } else {
+            for (int c = 0; c < width; ++c) energy = energy + (std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0);
         }
     }
     return energy;
 }
 
-double luminance_error_factor(Plane reference, Plane coded, Plane error, Plane map, int width, int height) {
-    // The non-linearity of each of the 256 pixel values, from the same calls a per-pixel
-    // evaluation would make.
-    double luminance_of[pixel_values];
-    for (int value = 0; value < pixel_values; ++value) luminance_of[value] = luminance_nonlinearity(value);
-
-    double reference_energy = 0.0;
+double luminance_reference_energy(Plane reference, int width, int height) {
+    const std::array<double, pixel_values> luminance_of = luminance_table();
+    double energy = 0.0;
     for (int r = 0; r < height; ++r) {
         const unsigned char* ref = byte_row(reference, r);
-        const unsigned char* cod = byte_row(coded, r);
-        double* e = double_row(error, r);
         for (int c = 0; c < width; ++c) {
             const double a = luminance_of[ref[c]];
-            const double b = luminance_of[cod[c]];
-            e[c] = a - b;
-            reference_energy = reference_energy + a * a;
+            energy = energy + a * a;
         }
     }
+    return energy;
+}
 
-    apply_bandpass_weighting(error, width, height, viewing_distance);
-    const double error_energy = visible_error_energy(error, map, width, height);
+ReferenceEnergies reference_energies(Plane reference, int width, int height) {
+    // Two independent sums in one pass, each in pixel order: the bits of the two separate passes.
+    const std::array<double, pixel_values> luminance_of = luminance_table();
+    ReferenceEnergies energies{0.0, 0.0};
+    for (int r = 0; r < height; ++r) {
+        const unsigned char* ref = byte_row(reference, r);
+        for (int c = 0; c < width; ++c) {
+            const double ref_value = ref[c];
+            const double a = luminance_of[ref[c]];
+            energies.pixels = energies.pixels + ref_value * ref_value;
+            energies.luminances = energies.luminances + a * a;
+        }
+    }
+    return energies;
+}
+
+double luminance_error_factor(Engine& engine, SizeWork& work, Plane reference, Plane coded, double energy) {
+    const int width = work.width;
+    const int height = work.height;
+    const std::array<double, pixel_values> luminance_of = luminance_table();
+    for_row_bands(engine, height, [&](int first, int last) {
+        for (int r = first; r < last; ++r) {
+            const unsigned char* ref = byte_row(reference, r);
+            const unsigned char* cod = byte_row(coded, r);
+            double* e = double_row(work.error, r);
+            for (int c = 0; c < width; ++c) e[c] = luminance_of[ref[c]] - luminance_of[cod[c]];
+        }
+    });
+
+    apply_bandpass_weighting(engine, work.error, work.imaginary, work.bandpass, width, height, viewing_distance);
+    const double error_energy = visible_error_energy(work.error, work.map, width, height);
+    engine.check_stop();
 
     // A reference of zeros maps to zero luminance everywhere: the factor is then 0.
-    if (reference_energy == 0.0) return 0.0;
-    return error_energy / reference_energy;
+    if (energy == 0.0) return 0.0;
+    return error_energy / energy;
+}
+
+double luminance_error_factor(Plane reference, Plane coded, Plane error, Plane map, int width, int height) {
+    return with_caller_planes(error, map, width, height, [&](Engine& engine, SizeWork& work) {
+        return luminance_error_factor(engine, work, reference, coded, luminance_reference_energy(reference, width, height));
+    });
 }

@@ -2,11 +2,12 @@
 #include "factors/weighting_filters.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/engine.h"
 #include "factors/frequency_weights.h"
 #include "fft.h"
 #include "fft_finished.h"
-#include "messages.h"
 
 namespace {
 
@@ -20,18 +21,21 @@ struct WeightTable {
     int v_count;   // rows: v from 0 to height - height / 2
 };
 
-WeightTable new_weight_table(int width, int height) {
+// The table's shape for a width x height plane, without its plane.
+WeightTable table_shape(int width, int height) {
     WeightTable table;
     table.u_count = width - width / 2 + 1;
     table.v_count = height - height / 2 + 1;
-    table.weights = alloc_plane(table.u_count, table.v_count, 8);
+    table.weights = nullptr;
     return table;
 }
 
-// Fills the table with lowpass_weight(u, v, k). The weight depends on u * u + v * v alone, so
-// where (v, u) is in the table too it takes the same value, computed once for the two.
-void fill_lowpass_table(const WeightTable& table, double k) {
-    for (int v = 0; v < table.v_count; ++v) {
+// Fills row v of the table with lowpass_weight(u, v, k). The weight depends on u * u + v * v
+// alone, so where (v, u) is in the table too it takes the same value, computed once for the two:
+// row v fills its columns from v on and the same entries of the rows below, so that the rows
+// together fill every entry exactly once, whatever thread fills which row.
+void fill_lowpass_row(const WeightTable& table, int v, double k) {
+    {
         double* row = double_row(table.weights, v);
         for (int u = 0; u < table.u_count; ++u) {
             const bool mirrored = v < table.u_count && u < table.v_count;   // (v, u) is in the table too
@@ -92,10 +96,11 @@ void write_scaled_real(void* context, long, long count, const double* from_re, c
     for (long k = 0; k < count; ++k) to_re[k] = from_re[k] * factor;
 }
 
-// Fills the table with the band-pass weights; (u, v) and (v, u) have the same radial frequency,
-// so where both are in the table their radial factors are computed once for the two.
-void fill_bandpass_table(const WeightTable& table, const BandpassConstants& constants) {
-    for (int v = 0; v < table.v_count; ++v) {
+// Fills row v of the table with the band-pass weights; (u, v) and (v, u) have the same radial
+// frequency, so where both are in the table their radial factors are computed once for the two
+// (filled as in fill_lowpass_row).
+void fill_bandpass_row(const WeightTable& table, int v, const BandpassConstants& constants) {
+    {
         double* row = double_row(table.weights, v);
         for (int u = 0; u < table.u_count; ++u) {
             const bool mirrored = v < table.u_count && u < table.v_count;   // (v, u) is in the table too
@@ -107,47 +112,97 @@ void fill_bandpass_table(const WeightTable& table, const BandpassConstants& cons
     }
 }
 
+// Rows of the plane per item when workers clear the imaginary plane.
+constexpr int rows_per_item = 8;
+
 // Transforms the plane forward, multiplies every sample (real and imaginary part) by its weight
 // from the table, transforms back dividing by width * height and keeps the real part. The
 // weighting is done as the forward transform writes its last results back, and the division as
 // the inverse one does, each the same product of the same two values as in a sweep of its own.
-// A failing transform is fatal; the FFT has already printed its own line. The imaginary plane
-// and the table are released on return, also when a fatal() handler unwinds.
-template <typename FillTable>
-void weight_in_frequency_domain(Plane plane, int width, int height, const FillTable& fill_table) {
-    Plane imaginary = alloc_plane(width, height, 8);
-    const PlaneRelease release_imaginary(imaginary);
+// `imaginary` is cleared first; the table is made and filled (fill_row(table, v) for each row v)
+// when `table` is null, and kept there. A failing transform throws
+// EngineFailure{transform_failed}; the transform has already sent its own line to the engine's sink.
+template <typename FillRow>
+void weight_in_frequency_domain(Engine& engine, Plane plane, Plane imaginary, Plane& table_plane, int width,
+                                int height, const FillRow& fill_row) {
+    WorkerPool& pool = engine.pool();
+    const long row_items = (height + rows_per_item - 1) / rows_per_item;
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(double);
+    pool.for_each(row_items, [&](long item, int) {
+        const int last = std::min(height, static_cast<int>(item + 1) * rows_per_item);
+        for (int i = static_cast<int>(item) * rows_per_item; i < last; ++i) std::memset(imaginary[i], 0, row_bytes);
+    });
+    engine.check_stop();
+
+    WeightTable table = table_shape(width, height);
+    if (table_plane == nullptr) {
+        table.weights = alloc_plane(engine.store(), table.u_count, table.v_count, 8);
+        pool.for_each(table.v_count, [&](long v, int) { fill_row(table, static_cast<int>(v)); });
+        engine.check_stop();
+        table_plane = table.weights;
+    }
+    table.weights = table_plane;
+
     double* real_data = double_row(plane, 0);
     double* imag_data = double_row(imaginary, 0);
-
-    const WeightTable table = new_weight_table(width, height);
-    const PlaneRelease release_table(table.weights);
-    fill_table(table);
-
     WeightWriter weigh{&table, width, height};
-    if (fft2_finished(width, height, real_data, imag_data, false, ElementFinish{write_weighted, &weigh}) != 0) {
-        fatal(msg::fft_failed);
+    if (fft2_finished(engine.scratch(), &pool, width, height, real_data, imag_data, false,
+                      ElementFinish{write_weighted, &weigh}) != 0) {
+        throw EngineFailure{EngineError::transform_failed};
     }
+    engine.check_stop();
 
     // The transform's normalisation: divisor `sample_count`, none for a single sample.
     const double sample_count = static_cast<double>(width * height);
     double factor = 1.0 / sample_count;
     const ElementFinish scale = sample_count == 1.0 ? ElementFinish{write_unchanged_real, nullptr}
                                                     : ElementFinish{write_scaled_real, &factor};
-    if (fft2_finished(width, height, real_data, imag_data, true, scale) != 0) fatal(msg::fft_failed);
+    if (fft2_finished(engine.scratch(), &pool, width, height, real_data, imag_data, true, scale) != 0) {
+        throw EngineFailure{EngineError::transform_failed};
+    }
+    engine.check_stop();
+}
 
-    fftrelease();
+// Runs a weighting on a one-thread engine of its own, with a fresh imaginary plane and table.
+template <typename Weighting>
+void weight_alone(int width, int height, const Weighting& weighting) {
+    Engine engine(1);
+    Plane imaginary = alloc_plane(engine.store(), width, height, 8);
+    const PlaneRelease release_imaginary(imaginary);
+    Plane table = nullptr;
+    try {
+        weighting(engine, imaginary, table);
+    } catch (...) {
+        if (table != nullptr) free_plane(table);
+        throw;
+    }
+    free_plane(table);
 }
 
 }  // namespace
 
-void apply_lowpass_weighting(Plane plane, int width, int height, double viewing_distance) {
+void apply_lowpass_weighting(Engine& engine, Plane plane, Plane imaginary, Plane& table, int width, int height,
+                             double viewing_distance) {
     const double k = cycles_per_degree_factor(viewing_distance);
-    weight_in_frequency_domain(plane, width, height, [k](const WeightTable& table) { fill_lowpass_table(table, k); });
+    weight_in_frequency_domain(engine, plane, imaginary, table, width, height,
+                               [k](const WeightTable& t, int v) { fill_lowpass_row(t, v, k); });
+}
+
+void apply_bandpass_weighting(Engine& engine, Plane plane, Plane imaginary, Plane& table, int width, int height,
+                              double viewing_distance) {
+    const BandpassConstants constants = bandpass_constants(viewing_distance);
+    weight_in_frequency_domain(engine, plane, imaginary, table, width, height,
+                               [&constants](const WeightTable& t, int v) { fill_bandpass_row(t, v, constants); });
+}
+
+void apply_lowpass_weighting(Plane plane, int width, int height, double viewing_distance) {
+    weight_alone(width, height, [&](Engine& engine, Plane imaginary, Plane& table) {
+        apply_lowpass_weighting(engine, plane, imaginary, table, width, height, viewing_distance);
+    });
 }
 
 void apply_bandpass_weighting(Plane plane, int width, int height, double viewing_distance) {
-    const BandpassConstants constants = bandpass_constants(viewing_distance);
-    weight_in_frequency_domain(plane, width, height,
-                               [&constants](const WeightTable& table) { fill_bandpass_table(table, constants); });
+    weight_alone(width, height, [&](Engine& engine, Plane imaginary, Plane& table) {
+        apply_bandpass_weighting(engine, plane, imaginary, table, width, height, viewing_distance);
+    });
 }

@@ -1,3 +1,4 @@
+// Planes and their stores: slabs of huge pages cut into blocks, and released blocks kept for reuse.
 #include "planes/plane.h"
 
 #include <algorithm>
@@ -5,9 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
-
-#include "messages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZOMI_POISON_SLABS 1
@@ -28,32 +28,63 @@ namespace {
 // Large blocks come from slabs: mappings whose size and start are multiples of 2 MiB, advised
 // for transparent huge pages, cut into blocks one after another. A run's planes are written
 // for the first time soon after they are made, and every 4 KiB page of a fresh mapping costs
-// one page fault, which took 2 to 3 us here: at 256 x 256 about 420 faults, a tenth of the
-// run. A huge page is mapped, zero-filled, by one fault (about 60 us for 2 MiB), and all the
-// planes of a 256 x 256 run fit in one. Where the system gives no huge pages the slab is
+// one page fault; a huge page is mapped, zero-filled, by one fault, and all the planes of a
+// 256 x 256 run fit in one (the page faults and their cost: bench/RESULTS_NOTES.md). Where the system gives no huge pages the slab is
 // faulted in page by page like any other mapping. A slab is unmapped when its last block is
 // released; the space of a block released before then is not reused for other blocks (released
 // blocks are kept for reuse, below). A fresh block from a slab is zero, as a mapping is.
 constexpr std::size_t slab_unit = std::size_t{2} << 20;
 constexpr std::size_t slab_threshold = std::size_t{64} << 10;   // smaller blocks come from calloc
 constexpr std::size_t slab_alignment = 64;                      // of every block in a slab
-constexpr int slab_limit = 16;                                  // slabs held at once; then calloc
-struct Slab {
-    unsigned char* base;
-    std::size_t bytes;
-    std::size_t used;    // bytes from the start given out as blocks
-    int live_blocks;     // blocks given out and not yet released
+
+}  // namespace
+
+// Everything a store holds: its slabs and the blocks kept for reuse.
+struct PlaneStore::Blocks {
+    static constexpr int slab_limit = 16;   // slabs held at once; then calloc
+    struct Slab {
+        unsigned char* base;
+        std::size_t bytes;
+        std::size_t used;    // bytes from the start given out as blocks
+        int live_blocks;     // blocks given out and not yet released
+    };
+    Slab slabs[slab_limit];
+    int slab_count = 0;
+
+    // Blocks that free_plane gave back, kept for the next planes. A run makes and releases
+    // planes of a few sizes; a kept block's pages are already mapped, where a fresh block faults
+    // every page in again. At most this many blocks are kept; a reused block is zero-filled like
+    // a new one.
+    static constexpr int kept_limit = 2;
+    struct KeptBlock {
+        void* block;
+        std::size_t bytes;
+    };
+    KeptBlock kept[kept_limit];
+    int kept_count = 0;
+
+    Slab* new_slab(std::size_t bytes);
+    void* slab_block(std::size_t bytes);
+    Slab* slab_of(const void* block);
+    void release_block(void* block, std::size_t bytes);
+    void* fresh_block(std::size_t bytes);
+    void* zeroed_block(std::size_t bytes, std::size_t& capacity);
+    void keep_block(void* block, std::size_t bytes);
 };
-Slab slabs[slab_limit];
-int slab_count = 0;
+
+namespace {
 
 std::size_t round_up(std::size_t value, std::size_t unit) { return (value + unit - 1) / unit * unit; }
+
+}  // namespace
+
+using Slab = PlaneStore::Blocks::Slab;
 
 // A new slab of at least `bytes` bytes, or nullptr when none can be had or the table is full.
 // Under the address sanitizer the slab comes from its allocator, so that the limits set on that
 // allocator hold for planes too and a slab never released is reported; the parts of a slab not
 // given out are marked unaddressable there.
-Slab* new_slab(std::size_t bytes) {
+Slab* PlaneStore::Blocks::new_slab(std::size_t bytes) {
     if (slab_count == slab_limit || bytes > SIZE_MAX - 2 * slab_unit) return nullptr;
     const std::size_t size = round_up(bytes, slab_unit);
 #ifdef ZOMI_POISON_SLABS
@@ -77,7 +108,7 @@ Slab* new_slab(std::size_t bytes) {
 }
 
 // A fresh zero block of `bytes` bytes from a slab, or nullptr when no slab can give one.
-void* slab_block(std::size_t bytes) {
+void* PlaneStore::Blocks::slab_block(std::size_t bytes) {
     Slab* slab = nullptr;
     for (int k = 0; k < slab_count && slab == nullptr; ++k) {
         if (slabs[k].bytes - slabs[k].used >= bytes) slab = &slabs[k];
@@ -92,7 +123,7 @@ void* slab_block(std::size_t bytes) {
 }
 
 // The slab that holds `block`, or nullptr for a block from calloc.
-Slab* slab_of(const void* block) {
+Slab* PlaneStore::Blocks::slab_of(const void* block) {
     const auto* address = static_cast<const unsigned char*>(block);
     for (int k = 0; k < slab_count; ++k) {
         if (address >= slabs[k].base && address < slabs[k].base + slabs[k].bytes) return &slabs[k];
@@ -101,7 +132,7 @@ Slab* slab_of(const void* block) {
 }
 
 // Gives a block back for good: to calloc's heap, or to its slab, which is unmapped with its last block.
-void release_block(void* block, std::size_t bytes) {
+void PlaneStore::Blocks::release_block(void* block, std::size_t bytes) {
     Slab* slab = slab_of(block);
     if (slab == nullptr) {
         std::free(block);
@@ -119,28 +150,16 @@ void release_block(void* block, std::size_t bytes) {
 }
 
 // A fresh zero block: from a slab when it is large, else (or when no slab can be had) from calloc.
-void* fresh_block(std::size_t bytes) {
+void* PlaneStore::Blocks::fresh_block(std::size_t bytes) {
     if (bytes >= slab_threshold) {
         if (void* block = slab_block(bytes)) return block;
     }
     return std::calloc(1, bytes);
 }
 
-// Blocks that free_plane gave back, kept for the next planes. A run makes and releases planes
-// of a few sizes (each weighting call's imaginary plane and weight table, then the edge map); a
-// kept block's pages are already mapped, where a fresh block faults every page in again. At
-// most this many blocks are kept; a reused block is zero-filled like a new one.
-constexpr int kept_limit = 2;
-struct KeptBlock {
-    void* block;
-    std::size_t bytes;
-};
-KeptBlock kept[kept_limit];
-int kept_count = 0;
-
 // A zero-filled block of `bytes` bytes: the smallest kept block that holds them, else a new one.
 // Returns the block's own size in `capacity`.
-void* zeroed_block(std::size_t bytes, std::size_t& capacity) {
+void* PlaneStore::Blocks::zeroed_block(std::size_t bytes, std::size_t& capacity) {
     int best = -1;
     for (int k = 0; k < kept_count; ++k) {
         if (kept[k].bytes >= bytes && (best < 0 || kept[k].bytes < kept[best].bytes)) best = k;
@@ -158,7 +177,7 @@ void* zeroed_block(std::size_t bytes, std::size_t& capacity) {
 }
 
 // Keeps a released block for reuse, giving back the smallest kept one when the list is full.
-void keep_block(void* block, std::size_t bytes) {
+void PlaneStore::Blocks::keep_block(void* block, std::size_t bytes) {
     if (slab_of(block) != nullptr) ASAN_POISON_MEMORY_REGION(block, bytes);   // unused until reused, as if freed
     if (kept_count < kept_limit) {
         kept[kept_count++] = KeptBlock{block, bytes};
@@ -176,36 +195,55 @@ void keep_block(void* block, std::size_t bytes) {
     kept[smallest] = KeptBlock{block, bytes};
 }
 
-}  // namespace
+PlaneStore::PlaneStore() : blocks_(new Blocks) {}
 
-// The row table has one slot before row 0, which holds the block's size for free_plane.
-Plane alloc_plane(int width, int height, int element_size) {
-    if (width <= 0 || height <= 0 || element_size <= 0) fatal(msg::no_memory);
+PlaneStore::~PlaneStore() {
+    release_kept_blocks();
+    delete blocks_;
+}
+
+void PlaneStore::release_kept_blocks() {
+    for (int k = 0; k < blocks_->kept_count; ++k) blocks_->release_block(blocks_->kept[k].block, blocks_->kept[k].bytes);
+    blocks_->kept_count = 0;
+}
+
+PlaneStore& default_plane_store() {
+    // Never destroyed: planes made through it may be released by exit handlers.
+    static PlaneStore* const store = new PlaneStore;
+    return *store;
+}
+
+// The row table has two slots before row 0: the store, and the block's size for free_plane.
+Plane alloc_plane(PlaneStore& store, int width, int height, int element_size) {
+    if (width <= 0 || height <= 0 || element_size <= 0) throw std::bad_alloc();
     const std::size_t rows = static_cast<std::size_t>(height);
     const std::size_t row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(element_size);
 
-    void** table = static_cast<void**>(std::calloc(rows + 1, sizeof(void*)));
-    if (table == nullptr) fatal(msg::no_memory);
+    void** table = static_cast<void**>(std::calloc(rows + 2, sizeof(void*)));
+    if (table == nullptr) throw std::bad_alloc();
     std::size_t capacity = 0;
-    unsigned char* block = static_cast<unsigned char*>(zeroed_block(rows * row_bytes, capacity));
+    unsigned char* block = static_cast<unsigned char*>(store.blocks_->zeroed_block(rows * row_bytes, capacity));
     if (block == nullptr) {
-        std::free(table);   // a handler of fatal() that unwinds must not lose the row table
-        fatal(msg::no_memory);
+        std::free(table);
+        throw std::bad_alloc();
     }
 
-    table[0] = reinterpret_cast<void*>(static_cast<std::uintptr_t>(capacity));
-    Plane plane = table + 1;
+    table[0] = &store;
+    table[1] = reinterpret_cast<void*>(static_cast<std::uintptr_t>(capacity));
+    Plane plane = table + 2;
     for (std::size_t i = 0; i < rows; ++i) plane[i] = block + i * row_bytes;
     return plane;
 }
 
+Plane alloc_plane(int width, int height, int element_size) {
+    return alloc_plane(default_plane_store(), width, height, element_size);
+}
+
 void free_plane(Plane plane) {
-    void** table = plane - 1;
-    keep_block(plane[0], static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(table[0])));
+    void** table = plane - 2;
+    PlaneStore& store = *static_cast<PlaneStore*>(table[0]);
+    store.blocks_->keep_block(plane[0], static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(table[1])));
     std::free(table);
 }
 
-void release_kept_blocks() {
-    for (int k = 0; k < kept_count; ++k) release_block(kept[k].block, kept[k].bytes);
-    kept_count = 0;
-}
+void release_kept_blocks() { default_plane_store().release_kept_blocks(); }

@@ -4,14 +4,42 @@
 
 using Plane = void**;
 
-// Makes a zero-filled Plane of height rows by width columns of `element_size` (1 or 8) bytes.
+// Where planes come from: large blocks from slabs of huge pages, and the blocks of released
+// planes kept for reuse. Each engine has its own; one store serves one thread at a time.
+class PlaneStore {
+public:
+    PlaneStore();
+    PlaneStore(const PlaneStore&) = delete;
+    PlaneStore& operator=(const PlaneStore&) = delete;
+    ~PlaneStore();   // every plane made from the store must be released before
+
+    // Gives the kept blocks back to the system.
+    void release_kept_blocks();
+
+    struct Blocks;
+
+private:
+    friend Plane alloc_plane(PlaneStore& store, int width, int height, int element_size);
+    friend void free_plane(Plane plane);
+    Blocks* blocks_;
+};
+
+// The store of the program and of alloc_plane without a store.
+PlaneStore& default_plane_store();
+
+// Makes a zero-filled Plane of height rows by width columns of `element_size` (1 or 8) bytes
+// from `store`; throws std::bad_alloc when it cannot (also for a side of 0 or less).
+Plane alloc_plane(PlaneStore& store, int width, int height, int element_size);
+
+// The same from default_plane_store().
 Plane alloc_plane(int width, int height, int element_size);
 
-// Releases the Plane. Its block is kept for a later alloc_plane (at most two blocks are kept,
-// the largest released), so that the planes a run makes one after another reuse mapped memory.
+// Releases the Plane to its store. Its block is kept for a later alloc_plane (at most two blocks
+// are kept, the largest released), so that the planes a run makes one after another reuse
+// mapped memory.
 void free_plane(Plane plane);
 
-// Gives the kept blocks back to the system.
+// Gives the default store's kept blocks back to the system.
 void release_kept_blocks();
 
 // Row i of a Plane of 1-byte pixels.

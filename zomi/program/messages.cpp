@@ -1,3 +1,4 @@
+// The program's message printers (errors end the run, warnings do not) and its usage text.
 #include "messages.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// Raw picture files: read whole into a plane, written row by row.
 #include "program/raw_image.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The run settings and the command line that sets them.
 #include "program/settings.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Picture files staged under temporary names and renamed onto their names together.
 #include "program/staged_images.h"
 
 #include <cerrno>
