@@ -1,16 +1,20 @@
 // The two-dimensional transform with a finishing step against fftn followed by the same step in
 // a sweep of its own, bit for bit: shapes whose last dimension goes back in row pieces, whole
 // lines, in place (too long for a tile), or not at all (length 1), both directions, a step on
-// both parts and one on the real part only; and the front end's refusals passed through.
+// both parts and one on the real part only, on one thread and with workers on three; and the
+// front end's refusals passed through.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "dft_reference.h"
 #include "fft.h"
 #include "fft_finished.h"
 #include "fft_internal.h"
+#include "scratch.h"
 
 namespace {
 
@@ -62,6 +66,51 @@ TEST(FinishedTransform, MatchesTheTransformThenTheStepBitForBit) {
                         << shape.width << " x " << shape.height << (inverse ? " inverse" : " forward");
                 }
             }
+        }
+    }
+    fftrelease();
+}
+
+// Three workers on threads of their own, each with its own scratch, taking items in turn.
+class ThreadWorkers final : public FftWorkers {
+public:
+    int count() const override { return 3; }
+    FftScratch& scratch(int worker) override { return scratch_[worker]; }
+    void run(long items, void (*item)(void* context, long index, int worker), void* context) override {
+        std::atomic<long> next{0};
+        auto work = [&](int worker) {
+            for (long i = next++; i < items; i = next++) item(context, i, worker);
+        };
+        std::thread second(work, 1), third(work, 2);
+        work(0);
+        second.join();
+        third.join();
+    }
+
+private:
+    FftScratch scratch_[3];
+};
+
+TEST(FinishedTransform, WorkersOnThreadsGiveTheSameBits) {
+    ThreadWorkers workers;
+    const Shape shapes[] = {{12, 7}, {64, 64}, {101, 103}, {300, 40}};
+    for (const Shape shape : shapes) {
+        const std::size_t total = static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height);
+        const Split<double> input = random_split<double>(total, static_cast<std::uint32_t>(shape.width + shape.height));
+        for (const bool inverse : {false, true}) {
+            const ElementFinish finish{write_weighted, nullptr};
+            Split<double> expected = input;
+            const int lengths[2] = {shape.width, shape.height};
+            ASSERT_EQ(0, fftn(2, lengths, expected.re.data(), expected.im.data(), inverse ? -1 : 1, 0.0));
+            finish.write(nullptr, 0, static_cast<long>(total), expected.re.data(), expected.im.data(),
+                         expected.re.data(), expected.im.data());
+            Split<double> fused = input;
+            ASSERT_EQ(0, fft2_finished(workers.scratch(0), &workers, shape.width, shape.height, fused.re.data(),
+                                       fused.im.data(), inverse, finish));
+            EXPECT_EQ(0, std::memcmp(fused.re.data(), expected.re.data(), total * sizeof(double)))
+                << shape.width << " x " << shape.height;
+            EXPECT_EQ(0, std::memcmp(fused.im.data(), expected.im.data(), total * sizeof(double)))
+                << shape.width << " x " << shape.height;
         }
     }
     fftrelease();
