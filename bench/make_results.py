@@ -322,7 +322,7 @@ def section_psnr(ctx):
     ref, coded, how = ctx.pair(256)
     zomi = ctx.program("zomi")
     commands = {"zomi -s 256": [zomi, "-s", "256", ref, coded]}
-    text = "zomi at 256² at most 1.0 × ImageMagick `compare -metric PSNR` (whole processes)"
+    text = "zomi at 256² at most 0.6 × ImageMagick `compare -metric PSNR` (whole processes)"
     if not shutil.which("compare"):
         return [goal(text, "not measured (no `compare`: apt-get install imagemagick)", False)], []
     # compare exits with 1 when the pictures differ: its status is not looked at.
@@ -331,10 +331,37 @@ def section_psnr(ctx):
     times, _ = alternate(ctx, commands, ctx.args.runs)
     r = ratios(times["zomi -s 256"], times["compare -metric PSNR"])
     goals = [goal(text, "%s: %s ms against %s ms" % (spread(r, digits=2), spread(times["zomi -s 256"], 1e3),
-                                                      spread(times["compare -metric PSNR"], 1e3)), median(r) <= 1.0)]
+                                                      spread(times["compare -metric PSNR"], 1e3)), median(r) <= 0.6)]
     details = ["256² pair (%s), %s each taking turns, pinned; wall time of the whole process." % (
                    how, runs_text(ctx.args.runs)),
                ""] + whole_runs_table(times, 1e3, "ms")
+    return goals, details
+
+
+def section_compare1080(ctx):
+    """zomi-compare on one processor at 1920 x 1080 against ImageMagick's compare -metric PSNR."""
+    width, height = 1920, 1080
+    ref_raw, coded_raw, how = ctx.pair(width)
+    files = []
+    for name, raw in (("ref", ref_raw), ("coded", coded_raw)):
+        with open(raw, "rb") as f:
+            pixels = f.read()[:width * height]   # the top 1080 rows of the square pair
+        path = os.path.join(ctx.folder, "%s1080p.pgm" % name)
+        with open(path, "wb") as f:
+            f.write(b"P5\n%d %d\n255\n" % (width, height) + pixels)
+        files.append(path)
+    text = "zomi-compare on one processor at 1920 × 1080 at most 1.8 × ImageMagick `compare -metric PSNR`"
+    if not shutil.which("compare"):
+        return [goal(text, "not measured (no `compare`: apt-get install imagemagick)", False)], []
+    commands = {"zomi-compare 1080p": [ctx.program("zomi-compare")] + files,
+                "compare -metric PSNR": ["compare", "-metric", "PSNR"] + files + ["null:"]}
+    times, _ = alternate(ctx, commands, ctx.args.runs)
+    r = ratios(times["zomi-compare 1080p"], times["compare -metric PSNR"])
+    goals = [goal(text + " (whole processes, both reading the same PGM files)",
+                  "%s: %s ms against %s ms" % (spread(r, digits=2), spread(times["zomi-compare 1080p"], 1e3),
+                                                spread(times["compare -metric PSNR"], 1e3)), median(r) <= 1.8)]
+    details = ["The top 1080 rows of the 1920² pair (%s) as PGM files, %s each taking turns, pinned; wall time of "
+               "the whole process." % (how, runs_text(ctx.args.runs)), ""] + whole_runs_table(times, 1e3, "ms")
     return goals, details
 
 
@@ -354,7 +381,7 @@ def section_ssim(ctx):
                           "process is the interpreter's start, the imports of numpy and scikit-image, reading both "
                           "files and the call; the call alone is timed inside the process with `time.perf_counter`."
                           % (how, runs_text(ctx.args.large_runs)), ""]
-    text = "zomi at 4096² at most 0.8 × scikit-image SSIM"
+    text = "zomi at 4096² at most 0.6 × scikit-image SSIM"
     if have_skimage:
         calls = [float(out.split()[1]) for out in outputs["scikit-image SSIM"]]
         whole = ratios(times["zomi -s 4096"], times["scikit-image SSIM"])
@@ -362,19 +389,19 @@ def section_ssim(ctx):
         goals.append(goal(text + " (whole processes, both reading the same raw files)",
                           "%s: %s s against %s s" % (spread(whole, digits=2), spread(times["zomi -s 4096"], digits=2),
                                                       spread(times["scikit-image SSIM"], digits=2)),
-                          median(whole) <= 0.8))
+                          median(whole) <= 0.6))
         goals.append(goal(text + " (zomi's whole process against the SSIM call alone, the stricter view)",
                           "%s: against %s s" % (spread(alone, digits=2), spread(calls, digits=2)),
-                          median(alone) <= 0.8))
+                          median(alone) <= 0.6))
         times["scikit-image: the call alone"] = calls
     else:
         goals.append(goal(text, "not measured (no scikit-image: `scripts/deps.sh bench`)", False))
     details += whole_runs_table(times, 1.0, "s")
     peaks = peak_bytes(zomi, ctx.args.memory_runs)
     per_pixel = [p / (n * n) for p in peaks]
-    goals.append(goal("zomi's peak memory at 4096² at most 30 bytes per pixel (GNU time's maximum resident set)",
+    goals.append(goal("zomi's peak memory at 4096² at most 21 bytes per pixel without `-f` (GNU time's maximum resident set)",
                       "%s bytes per pixel (%.1f MiB)" % (spread(per_pixel, digits=2), median(peaks) / 2**20),
-                      0 < median(per_pixel) <= 30))
+                      0 < median(per_pixel) <= 21))
     details += ["", "Peak resident memory (GNU time, %s): zomi %s bytes per pixel" % (
         runs_text(ctx.args.memory_runs), spread(per_pixel, digits=2))]
     if have_skimage:
@@ -614,6 +641,32 @@ def section_dask(ctx):
     return goals, details
 
 
+def section_video(ctx):
+    """A 1080p Y4M pair of 60 frames: zomi-compare against ffmpeg's ssim filter; flat memory."""
+    out = os.path.join(ctx.folder, "video.json")
+    subprocess.run([ctx.args.python, os.path.join(HERE, "video_speed.py"), ctx.build, "--runs",
+                    str(ctx.args.large_runs), "--json", out], env=python_env(ctx), check=True, capture_output=True)
+    with open(out) as f:
+        data = json.load(f)
+    ours, theirs = data["times"]["zomi-compare"], data["times"]["ffmpeg ssim"]
+    r = ratios(ours, theirs)
+    long_peak, short_peak = (median(data["peak_kib"][k]) for k in ("120 frames", "30 frames"))
+    goals = [goal("1080p Y4M pair of 60 frames: zomi-compare at most 5 × ffmpeg's ssim filter",
+                  "%s: %s s against %s s (load %s, then %s)" % (
+                      spread(r, digits=2), spread(ours, digits=2), spread(theirs, digits=3),
+                      data["load_before"], data["load_after"]),
+                  verdict(median(r) <= 5, data["threads"])),
+             goal("1080p Y4M pair: peak memory at 120 frames within 1.25 × that at 30 frames",
+                  "%.3f: %.0f MiB against %.0f MiB" % (long_peak / short_peak, long_peak / 1024, short_peak / 1024),
+                  long_peak <= 1.25 * short_peak)]
+    details = ["`bench/video_speed.py BUILD --runs %d`: a pan over scikit-image's photographs at 1920 × 1080, "
+               "coded with libx264 (crf 28, %d bytes for 120 frames) and decoded back to Y4M; zomi-compare "
+               "(default threads, %d processors) and `ffmpeg -lavfi ssim` taking turns; zomi-compare's rows with "
+               "`--threads 1` checked equal to the default's first. Mean score %.4f." % (
+                   ctx.args.large_runs, data["coded_bytes"], data["threads"], data["mean_score"])]
+    return goals, details
+
+
 def section_root_check(ctx):
     """The differential check of the fast fourth root against std::pow."""
     program = ctx.program("fourth_root_check")
@@ -733,6 +786,7 @@ SECTIONS = [
     ("factor4", "Factor 4 and the fourth root", section_factor4, False),
     ("psnr", "zomi at 256² against `compare -metric PSNR`", section_psnr, False),
     ("ssim", "zomi at 4096² against scikit-image's SSIM; peak memory", section_ssim, False),
+    ("compare1080", "zomi-compare at 1920 × 1080 against `compare -metric PSNR`", section_compare1080, False),
     ("prime", "A prime side: -s 2039 against -s 2048", section_prime, False),
     ("exact", "Every output unchanged", section_exact, False),
     ("libzomi", "The library's call", section_libzomi, False),
@@ -743,6 +797,7 @@ SECTIONS = [
     ("batch", "Batches: zomi-compare --jobs", section_batch, True),
     ("dask", "Many pairs on a Dask cluster", section_dask, True),
     ("engines", "Engines on all processors", section_engines, True),
+    ("video", "Video: zomi-compare on a 1080p Y4M pair", section_video, True),
     ("root-check", "The differential check of the fourth root", section_root_check, True),
     ("report", "The HTML report in a browser", section_report, True),
 ]

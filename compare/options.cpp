@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -33,7 +34,11 @@ const char help_text[] =
     "      --csv             write the results as CSV with a header row\n"
     "  -p, --pairs LIST      score the pairs listed in LIST, one per line: REFERENCE, a tab\n"
     "                        (or spaces), CODED; '-' reads the list from standard input\n"
-    "  -j, --jobs N          score with N worker processes (default 1; 0: one per processor)\n"
+    "  -j, --jobs N          score with N worker processes (default 1; 0: one per processor\n"
+    "                        this process may use)\n"
+    "  -t, --threads N       score N frames of a video at once, or split one picture's work\n"
+    "                        N ways, in each process (default 0: the processors this process\n"
+    "                        may use, shared among the --jobs workers)\n"
     "      --heatmap PREFIX  write each factor map as a colour PNG named PREFIX.factorK.png\n"
     "      --composite PREFIX  write one PNG per pair, PREFIX.png: both pictures, the five\n"
     "                        maps with their colour bars, the factors and the score\n"
@@ -58,6 +63,7 @@ const char help_text[] =
 namespace {
 
 constexpr int largest_jobs = 1024;
+constexpr int largest_threads = 1024;
 constexpr long long largest_budget = 1LL << 40;
 constexpr int largest_count = 1000000;  // --map-frames, --report-pairs
 
@@ -70,15 +76,6 @@ bool parse_long(const char* text, long long low, long long high, long long& valu
     if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
     value = parsed;
     return true;
-}
-
-// The processors this process may run on (its affinity mask), at least 1.
-int usable_processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int>(online) : 1;
 }
 
 bool parse_int(const char* text, int low, int high, int& value) {
@@ -100,6 +97,17 @@ bool parse_size(const char* text, int largest, int& width, int& height) {
 }
 
 }  // namespace
+
+int usable_processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return count;
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
 
 Action parse_command_line(int argc, char** argv, Options& options, std::string& error) {
     bool operands_only = false;
@@ -162,7 +170,7 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
             continue;
         }
         const bool takes_value = is("--size", "-s") || is("--block-size", "-b") || is("--pairs", "-p") ||
-                                 is("--jobs", "-j") || is("--heatmap", nullptr) || is("--min-score", nullptr) ||
+                                 is("--jobs", "-j") || is("--threads", "-t") || is("--heatmap", nullptr) || is("--min-score", nullptr) ||
                                  is("--max-pixels", nullptr) ||
                                  is("--composite", nullptr) || is("--heatmap-scale", nullptr) ||
                                  is("--map-frames", nullptr) || is("--report", nullptr) || is("--report-pairs", nullptr) ||
@@ -195,6 +203,11 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         } else if (is("--jobs", "-j")) {
             if (!parse_int(text, 0, largest_jobs, options.jobs)) {
                 error = format_message(compare_msg::bad_jobs, largest_jobs, text);
+                return Action::usage_error;
+            }
+        } else if (is("--threads", "-t")) {
+            if (!parse_int(text, 0, largest_threads, options.threads)) {
+                error = format_message(compare_msg::bad_threads, largest_threads, text);
                 return Action::usage_error;
             }
         } else if (is("--pairs", "-p")) {
@@ -270,6 +283,10 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
     }
     if (options.overlay && !options.heatmaps && !options.composites && options.report_path.empty()) {
         error = format_message(compare_msg::overlay_alone);
+        return Action::usage_error;
+    }
+    if (std::count(options.operands.begin(), options.operands.end(), "-") > 1) {
+        error = format_message(compare_msg::stdin_twice);
         return Action::usage_error;
     }
     if (options.jobs == 0) options.jobs = std::min(usable_processors(), largest_jobs);

@@ -14,7 +14,10 @@ struct Options {
     long long pixel_budget = default_pixel_budget;  // --max-pixels: shared by the workers
     int block_size = 8;                 // --block-size
     OutputForm output = OutputForm::text;
-    int jobs = 1;                       // --jobs (0 on the command line: one per processor)
+    int jobs = 1;                       // --jobs (0 on the command line: one per usable processor)
+    int threads = 0;                    // --threads: frames (or parts of one picture) scored at
+                                        // once in each process; 0: the usable processors shared
+                                        // among the worker processes
     bool heatmaps = false;              // --heatmap PREFIX given
     std::string heatmap_prefix;
     std::string output_path;            // --output FILE: the results go there instead of standard output
@@ -38,6 +41,9 @@ enum class Action { run, help, version, usage_error };
 
 // Reads argv into `options`. On Action::usage_error, `error` holds the message.
 Action parse_command_line(int argc, char** argv, Options& options, std::string& error);
+
+// The processors this process may run on, by its affinity mask (at least 1).
+int usable_processors();
 
 // Shares the --max-pixels budget among the `workers` that decode at once: each picture's limit.
 // Empty on success, else the message (a --size picture larger than its share).

@@ -13,6 +13,7 @@
 #include "radix_driver.h"
 #include "reorder.h"
 #include "scratch.h"
+#include "transpose_lines.h"
 
 // Columns of one tile: runs of this many elements fill several vectors, and a staged row piece
 // of the slower dimensions covers whole cache lines. Fewer columns cost more than a tile that
@@ -55,27 +56,6 @@ inline void copy_run(Pos count, const T* from_re, const T* from_im, T* to_re, T*
     }
 }
 
-// Transposes one part of `width` whole lines of length n (lines[w * n + j]) to or from the
-// tile (tile[j * width + w]), a few elements of every line at a time so that reads and writes
-// both stay within a few cache lines.
-template <class T>
-void transpose_lines(Pos n, Pos width, T* lines, T* tile, bool to_tile) {
-    constexpr Pos chunk = 8;
-    for (Pos j0 = 0; j0 < n; j0 += chunk) {
-        const Pos j1 = std::min(n, j0 + chunk);
-        for (Pos w = 0; w < width; ++w) {
-            T* line = lines + w * n;
-            for (Pos j = j0; j < j1; ++j) {
-                if (to_tile) {
-                    tile[j * width + w] = line[j];
-                } else {
-                    line[j] = tile[j * width + w];
-                }
-            }
-        }
-    }
-}
-
 // Copies tile columns [first, first + width) of the dimension into the tile (to_tile) or back.
 template <class T>
 void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* tile_im, bool to_tile) {
@@ -84,8 +64,8 @@ void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* ti
         // Columns are whole lines, one after another in memory. One part at a time: with both
         // at once, lines a power of two apart (4096 doubles) give twice as many streams, all in
         // the same sets of the first-level cache, and the staging took three times as long.
-        transpose_lines(n, width, s.real + first * n, tile_re, to_tile);
-        transpose_lines(n, width, s.imag + first * n, tile_im, to_tile);
+        tile_staging::transpose_lines(n, width, s.real + first * n, tile_re, to_tile);
+        tile_staging::transpose_lines(n, width, s.imag + first * n, tile_im, to_tile);
         return;
     }
     // Columns are neighbouring offsets of the faster dimensions within one block: copy rows.
@@ -99,6 +79,37 @@ void stage_tile(const KernelState<T>& s, Pos first, Pos width, T* tile_re, T* ti
         } else {
             copy_run(width, tile_re + j * width, tile_im + j * width, row_re + j * s.step, row_im + j * s.step);
         }
+    }
+}
+
+// What the fast traversal does with a tile's results as they go back: by default it copies
+// them. A finishing step (see fft_finished.h) instead writes every element of a row piece
+// through its own function, which may apply the one operation that would otherwise follow in a
+// sweep of its own over the whole array; `done` records that it ran on every element. Tiles may
+// run on several threads at once, so the function must be safe to call so (each call writes its
+// own elements only).
+template <class T>
+struct TileWriteBack {
+    // Writes elements element .. element + count - 1 of the array (positions from 0) from the
+    // tile's rows; null: plain copies.
+    void (*write)(void* context, Pos element, Pos count, const T* from_re, const T* from_im, T* to_re, T* to_im) =
+        nullptr;
+    void* context = nullptr;
+    bool done = false;
+};
+
+// Writes tile columns [first, first + width) of a dimension with step > 1 back through `back`.
+template <class T>
+void write_back_row_pieces(const KernelState<T>& s, Pos first, Pos width, const T* tile_re, const T* tile_im,
+                           const TileWriteBack<T>& back) {
+    const Pos n = s.length;
+    const Pos block = first / s.step;
+    const Pos offset = first % s.step;
+    const Pos start = block * n * s.step + offset;
+    for (Pos j = 0; j < n; ++j) {
+        const Pos element = start + j * s.step;
+        back.write(back.context, element, width, tile_re + j * width, tile_im + j * width, s.real + element,
+                   s.imag + element);
     }
 }
 
@@ -146,9 +157,11 @@ bool prepare_workers(const KernelState<T>& s, Pos count, std::size_t bytes) {
     return true;
 }
 
-// The fast traversal, falling back to the plain one where it does not apply.
+// The fast traversal, falling back to the plain one where it does not apply. With a finishing
+// `back.write`, the results of a dimension staged in row pieces go back through it (back.done
+// set); in every other case they stay in place unfinished.
 template <class T>
-KernelFailure tiled_transform(KernelState<T>& s) {
+KernelFailure tiled_transform(KernelState<T>& s, TileWriteBack<T>& back) {
     if (!fast_traversal_applies(s)) return plain_transform(s);
     const Pos n = s.length;
     const Pos columns = s.total_count / n;
@@ -178,6 +191,7 @@ KernelFailure tiled_transform(KernelState<T>& s) {
         const FactorRecord& factors;
         Pos width, block_columns, tiles_per_block, tile_elements;   // tile_elements: both parts
         FftScratch* scratch;   // of the calling thread, whose staging area is set up above
+        const TileWriteBack<T>* back;
         // Stages, transforms and puts back tile `index` with worker `worker`'s scratch.
         void run(Pos index, int worker) {
             const Pos first = index / tiles_per_block * block_columns + index % tiles_per_block * width;
@@ -189,9 +203,13 @@ KernelFailure tiled_transform(KernelState<T>& s) {
             t.run_temp = tile_re + tile_elements;
             stage_tile(t, first, w, tile_re, tile_im, true);
             transform_tile(t, factors, own, tile_re, tile_im, w);
-            stage_tile(t, first, w, tile_re, tile_im, false);
+            if (back->write != nullptr && s.step != 1) {
+                write_back_row_pieces(t, first, w, tile_re, tile_im, *back);
+            } else {
+                stage_tile(t, first, w, tile_re, tile_im, false);
+            }
         }
-    } tiles{s, factors, width, block_columns, tiles_per_block, static_cast<Pos>(tile), s.scratch};
+    } tiles{s, factors, width, block_columns, tiles_per_block, static_cast<Pos>(tile), s.scratch, &back};
     if (s.workers != nullptr && s.workers->count() > 1 && tile_count > 1 &&
         prepare_workers(s, s.workers->count(), bytes)) {
         s.workers->run(
@@ -200,5 +218,13 @@ KernelFailure tiled_transform(KernelState<T>& s) {
     } else {
         for (Pos index = 0; index < tile_count; ++index) tiles.run(index, 0);
     }
+    back.done = back.write != nullptr && s.step != 1;
     return KernelFailure::none;
+}
+
+// The fast traversal with plain copies back.
+template <class T>
+KernelFailure tiled_transform(KernelState<T>& s) {
+    TileWriteBack<T> copies;
+    return tiled_transform(s, copies);
 }

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,16 +42,26 @@ std::vector<Temporary>& temporaries() {
     return *list;
 }
 
-// Blocks the cleanup signals for its lifetime.
+// The lock of the list for threads that write files at once (frames scored in parallel).
+std::mutex& list_lock() {
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
+}
+
+// Blocks the cleanup signals in this thread and holds the list's lock for its lifetime.
 class SignalsHeld {
 public:
     SignalsHeld() {
         sigset_t held;
         sigemptyset(&held);
         for (const int s : cleanup_signals) sigaddset(&held, s);
-        sigprocmask(SIG_BLOCK, &held, &before_);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+        list_lock().lock();
     }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    ~SignalsHeld() {
+        list_lock().unlock();
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 

@@ -75,7 +75,7 @@ ReadSettings read_settings(const py::object& size, bool raw, bool jpeg_y, bool c
 
 // Loads `path`; ValueError with zomi-compare's message when it cannot be read.
 void load(InputFile& file, const std::string& path, const ReadSettings& settings) {
-    const std::string error = file.load(path, settings);
+    const std::string error = file.load_whole(path, settings);
     if (!error.empty()) throw py::value_error(error);
 }
 
@@ -196,6 +196,8 @@ py::dict score_files(const std::string& reference_path, const std::string& coded
     result.colour = ref.colour || coded.colour;
     result.chroma = chroma && result.colour && !result.sequence;
     result.jpeg_y = ref.jpeg_y || coded.jpeg_y;
+    result.reference_range = ref.luma_range;
+    result.coded_range = coded.luma_range;
     const std::vector<std::uint8_t> neutral(static_cast<std::size_t>(ref.width) * static_cast<std::size_t>(ref.height), 128);
     for (std::size_t f = 0; f < ref.frames.size(); ++f) {
         FrameScore frame;
@@ -222,6 +224,13 @@ py::dict score_files(const std::string& reference_path, const std::string& coded
     out["width"] = ref.width;
     out["height"] = ref.height;
     out["block_size"] = block_size;
+    if (!result.reference_range.empty() || !result.coded_range.empty()) {
+        py::dict range;
+        range["reference"] = result.reference_range.empty() ? "full" : result.reference_range;
+        range["coded"] = result.coded_range.empty() ? "full" : result.coded_range;
+        range["scored"] = "full";
+        out["luma_range"] = range;
+    }
     if (result.jpeg_y) out["grey"] = "JPEG Y channel";
     if (result.colour) {
         out["colour"] = true;

@@ -28,6 +28,10 @@ struct PairResult {
     int height = 0;
     int block_size = 0;
     bool sequence = false;           // scored frame by frame (a video input)
+    // The luma range of each Y4M side ("limited": expanded to full before scoring; "full"),
+    // empty for a side in another format (whose grey is full range).
+    std::string reference_range;
+    std::string coded_range;
     bool colour = false;             // either picture is in colour
     bool chroma = false;             // the frames carry Cb and Cr scores (--chroma)
     bool jpeg_y = false;             // a colour JPEG's grey is its own Y channel (--jpeg-y)

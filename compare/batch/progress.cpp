@@ -46,3 +46,27 @@ void Progress::finish() {
     clear();
     shown_ = false;
 }
+
+FrameProgress::FrameProgress(const std::string& name, bool wanted)
+    : name_(name), shown_(wanted && isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
+
+void FrameProgress::frame_done(std::size_t scored) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - last_draw_ < redraw_interval) return;
+    last_draw_ = now;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    std::fputs(erase_line, stderr);
+    std::fputs(format_message(compare_msg::frame_progress, name_.c_str(), static_cast<long long>(scored),
+                              static_cast<long long>(elapsed))
+                   .c_str(),
+               stderr);
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void FrameProgress::clear() {
+    if (!drawn_) return;
+    std::fputs(erase_line, stderr);
+    drawn_ = false;
+}

@@ -74,6 +74,8 @@ std::string encode_result(std::uint64_t index, const PairResult& result) {
     w.put(result.height);
     w.put(result.block_size);
     w.put<std::uint8_t>((result.sequence ? 1 : 0) | (result.colour ? 2 : 0) | (result.chroma ? 4 : 0) | (result.jpeg_y ? 8 : 0));
+    w.put_string(result.reference_range);
+    w.put_string(result.coded_range);
     w.put<std::uint64_t>(result.frames.size());
     for (const FrameScore& frame : result.frames) w.put(frame);
     return w.finish();
@@ -94,7 +96,8 @@ bool decode_record(std::string& buffer, WireKind& kind, std::uint64_t& index, Pa
         result.notes.assign(ok ? notes : 0, std::string());
         for (std::string& note : result.notes) ok = ok && r.get_string(note);
         ok = ok && r.get(result.width) && r.get(result.height) && r.get(result.block_size) && r.get(sequence) &&
-             r.get(frames) && frames <= length / sizeof(FrameScore);
+             r.get_string(result.reference_range) && r.get_string(result.coded_range) && r.get(frames) &&
+             frames <= length / sizeof(FrameScore);
         result.sequence = (sequence & 1) != 0;
         result.colour = (sequence & 2) != 0;
         result.chroma = (sequence & 4) != 0;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <optional>
 
+#include "files/input_file.h"
 #include "files/output_file.h"
 #include "messages.h"
 #include "result_wire.h"
@@ -47,7 +48,17 @@ double now_s() {
 
 void score_in_process(const std::vector<PicturePair>& pairs, const Options& options, const ResultSink& sink) {
     ReferenceCache cache;
-    for (std::size_t i = 0; i < pairs.size(); ++i) sink(score_pair(pairs[i], i, pairs.size(), options, cache));
+    for (std::size_t i = 0; i < pairs.size(); ++i) sink(score_pair(pairs[i], i, pairs.size(), options, cache, true));
+}
+
+// The options with --threads resolved: by default the usable processors shared among the workers.
+Options with_threads(const Options& given, std::size_t workers) {
+    Options options = given;
+    if (options.threads == 0) {
+        const std::size_t share = static_cast<std::size_t>(usable_processors()) / (workers > 0 ? workers : 1);
+        options.threads = share > 1 ? static_cast<int>(share) : 1;
+    }
+    return options;
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -297,11 +308,18 @@ private:
 
 }  // namespace
 
-void run_batch(const std::vector<PicturePair>& pairs, const Options& options, const ResultSink& sink) {
+void run_batch(const std::vector<PicturePair>& pairs, const Options& given, const ResultSink& sink) {
+    // Standard input can be read by one process only: with it among the inputs, the pairs are
+    // scored here (on every thread), and a time limit cannot be kept.
+    const bool reads_standard_input = std::any_of(pairs.begin(), pairs.end(), [](const PicturePair& pair) {
+        return files::names_standard_input(pair.reference) || files::names_standard_input(pair.coded);
+    });
     // A time limit needs a process to end, so a limited batch always has workers.
-    const std::size_t wanted = static_cast<std::size_t>(options.time_limit > 0.0 ? std::max(options.jobs, 1) : options.jobs);
-    const std::size_t worker_count = std::min<std::size_t>(wanted, pairs.size());
-    if (worker_count == 0 || (worker_count == 1 && options.time_limit <= 0.0)) {
+    const bool limited = given.time_limit > 0.0 && !reads_standard_input;
+    const std::size_t wanted = static_cast<std::size_t>(limited ? std::max(given.jobs, 1) : given.jobs);
+    const std::size_t worker_count = reads_standard_input ? 1 : std::min<std::size_t>(wanted, pairs.size());
+    const Options options = with_threads(given, worker_count);
+    if (worker_count == 0 || (worker_count == 1 && !limited)) {
         score_in_process(pairs, options, sink);
         return;
     }

@@ -41,6 +41,7 @@ struct Decoded {
                                               // in `pixels` or in the decoded bytes themselves
     std::vector<std::string> notes;           // remarks for standard error (alpha ignored)
     bool sequence = false;                    // a video format (Y4M), even with one frame
+    std::string luma_range;                   // a Y4M's: "limited" (expanded to full) or "full"
     bool colour = false;                      // a colour picture, made grey by the grey rule
     bool jpeg_y = false;                      // grey is a colour JPEG's own Y channel (--jpeg-y)
     std::vector<std::uint8_t> cb, cr;         // with ReadSettings::chroma and a colour picture:

@@ -1,6 +1,11 @@
 // Y4M: a header line "YUV4MPEG2" with space-separated fields (W width, H height, C colour space,
-// others ignored), then frames, each a line starting "FRAME" and the planes: Y (width x height),
-// then the chroma and alpha planes of the colour space, which are skipped.
+// XCOLORRANGE=FULL or =LIMITED, others ignored), then frames, each a line starting "FRAME" and
+// the planes: Y (width x height), then the chroma and alpha planes of the colour space, which are
+// skipped. Luma is limited range unless the header says FULL, and is brought to full range.
+#include "y4m.h"
+
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "decoders.h"
@@ -9,7 +14,9 @@
 namespace {
 
 constexpr std::size_t longest_line = 4096;  // of the header and of each frame header
+constexpr std::size_t line_chunk = 256;     // bytes read at a time while looking for a line end
 constexpr char frame_tag[] = "FRAME";
+constexpr char range_tag[] = "XCOLORRANGE=";
 
 struct ColourSpace {
     const char* name;
@@ -25,8 +32,24 @@ constexpr ColourSpace colour_spaces[] = {
     {"mono", 0, 0, 0},
 };
 
+// Limited-range luma: black at 16, white at 235.
+constexpr int limited_black = 16;
+constexpr int limited_span = 219;
+constexpr int full_white = 255;
+
+// The expansion of every sample value, computed once.
+std::array<std::uint8_t, 256> expansion_table() {
+    std::array<std::uint8_t, 256> table{};
+    for (int y = 0; y < 256; ++y) {
+        const int above = std::clamp(y - limited_black, 0, limited_span);
+        table[static_cast<std::size_t>(y)] =
+            static_cast<std::uint8_t>((above * full_white + limited_span / 2) / limited_span);
+    }
+    return table;
+}
+
 // The line starting at `at`, without its "\n"; false when no "\n" comes within the limit.
-bool read_line(Bytes bytes, std::size_t at, std::string& line, std::size_t& next) {
+bool line_in(Bytes bytes, std::size_t at, std::string& line, std::size_t& next) {
     for (std::size_t i = at; i < bytes.size() && i - at <= longest_line; ++i) {
         if (bytes[i] == '\n') {
             line.assign(reinterpret_cast<const char*>(bytes.data()) + at, i - at);
@@ -50,12 +73,14 @@ bool parse_side(const std::string& text, long long& value) {
 
 }  // namespace
 
-std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out) {
-    std::string header;
-    std::size_t at = 0;
-    if (!read_line(bytes, 0, header, at)) return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_no_end);
+std::string parse_y4m_header(const std::string& header, const std::string& name, const DecodeLimits& limits,
+                             Y4mLayout& layout) {
+    if (!header.empty() && header.back() == '\r')
+        return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_crlf);
     long long width = -1, height = -1;
     std::string colour = "420jpeg";
+    layout.limited_range = true;
+    layout.range_tagged = false;
     std::size_t field_start = header.find(' ');
     while (field_start != std::string::npos) {
         const std::size_t field_end = header.find(' ', field_start + 1);
@@ -70,6 +95,13 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
         if (field[0] == 'H' && !parse_side(value, height))
             return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_bad_height);
         if (field[0] == 'C') colour = value;
+        if (field.rfind(range_tag, 0) == 0) {
+            const std::string range = field.substr(std::strlen(range_tag));
+            if (range != "FULL" && range != "LIMITED")
+                return format_message(compare_msg::y4m_range, name.c_str(), range.c_str());
+            layout.limited_range = range == "LIMITED";
+            layout.range_tagged = true;
+        }
     }
     if (width < 0) return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_bad_width);
     if (height < 0) return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_bad_height);
@@ -79,15 +111,40 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
     if (space == nullptr) return format_message(compare_msg::y4m_colour, name.c_str(), colour.c_str());
     if (std::string error = check_declared_size(name, width, height, limits); !error.empty()) return error;
 
-    const std::size_t luma_bytes = static_cast<std::size_t>(width * height);
     const long long chroma_width = (width + (1LL << space->chroma_x_shift) - 1) >> space->chroma_x_shift;
     const long long chroma_height = (height + (1LL << space->chroma_y_shift) - 1) >> space->chroma_y_shift;
-    const std::size_t frame_bytes = luma_bytes + static_cast<std::size_t>(space->extra_planes * chroma_width * chroma_height);
+    layout.width = static_cast<int>(width);
+    layout.height = static_cast<int>(height);
+    layout.luma_bytes = static_cast<std::size_t>(width * height);
+    layout.frame_bytes = layout.luma_bytes + static_cast<std::size_t>(space->extra_planes * chroma_width * chroma_height);
+    return {};
+}
 
-    out.width = static_cast<int>(width);
-    out.height = static_cast<int>(height);
+std::string check_y4m_frame_header(const std::string& line, const std::string& name, long long number) {
+    if (line.compare(0, 5, frame_tag) != 0 || (line.size() > 5 && line[5] != ' '))
+        return format_message(compare_msg::y4m_frame_header, name.c_str(), number);
+    return {};
+}
+
+void expand_limited_range(std::uint8_t* luma, std::size_t count) {
+    static const std::array<std::uint8_t, 256> table = expansion_table();
+    for (std::size_t i = 0; i < count; ++i) luma[i] = table[luma[i]];
+}
+
+const char* range_name(bool limited_range) { return limited_range ? "limited" : "full"; }
+
+std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out) {
+    std::string header;
+    std::size_t at = 0;
+    if (!line_in(bytes, 0, header, at)) return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_no_end);
+    Y4mLayout layout;
+    if (std::string error = parse_y4m_header(header, name, limits, layout); !error.empty()) return error;
+
+    out.width = layout.width;
+    out.height = layout.height;
     out.frames.clear();
     out.sequence = true;
+    out.luma_range = range_name(layout.limited_range);
     // Every frame is checked before any is scored, so that a short last frame is an error and
     // not a partial result.
     while (at < bytes.size()) {
@@ -95,16 +152,134 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
         const long long number = static_cast<long long>(out.frames.size()) + 1;
         std::string frame_header;
         std::size_t data = 0;
-        if (!read_line(bytes, at, frame_header, data) || frame_header.compare(0, 5, frame_tag) != 0 ||
-            (frame_header.size() > 5 && frame_header[5] != ' '))
-            return format_message(compare_msg::y4m_frame_header, name.c_str(), number);
+        if (!line_in(bytes, at, frame_header, data)) return format_message(compare_msg::y4m_frame_header, name.c_str(), number);
+        if (std::string error = check_y4m_frame_header(frame_header, name, number); !error.empty()) return error;
         const std::size_t available = bytes.size() - data;
-        if (available < frame_bytes)
+        if (available < layout.frame_bytes)
             return format_message(compare_msg::y4m_short_frame, name.c_str(), number, static_cast<long long>(available),
-                                  static_cast<long long>(frame_bytes));
+                                  static_cast<long long>(layout.frame_bytes));
         out.frames.push_back(bytes.data() + data);
-        at = data + frame_bytes;
+        at = data + layout.frame_bytes;
     }
     if (out.frames.empty()) return format_message(compare_msg::y4m_no_frames, name.c_str());
+    if (layout.limited_range) {
+        // Expanded copies: the bytes themselves are only read.
+        out.pixels.resize(out.frames.size() * layout.luma_bytes);
+        for (std::size_t f = 0; f < out.frames.size(); ++f) {
+            std::uint8_t* copy = out.pixels.data() + f * layout.luma_bytes;
+            std::memcpy(copy, out.frames[f], layout.luma_bytes);
+            expand_limited_range(copy, layout.luma_bytes);
+            out.frames[f] = copy;
+        }
+    }
+    return {};
+}
+
+// The streaming reader.
+
+long long Y4mReader::take(std::uint8_t* out, std::size_t count) {
+    const std::size_t buffered = std::min(count, buffer_.size() - used_);
+    if (out != nullptr && buffered > 0) std::memcpy(out, buffer_.data() + used_, buffered);
+    used_ += buffered;
+    if (buffered == count) return static_cast<long long>(count);
+    const long long rest = out != nullptr ? file_->read(out + buffered, count - buffered) : file_->skip(count - buffered);
+    if (rest < 0) return -1;
+    return static_cast<long long>(buffered) + rest;
+}
+
+Y4mReader::Line Y4mReader::read_line(std::string& line, std::string& error) {
+    line.clear();
+    for (;;) {
+        const auto* start = buffer_.data() + used_;
+        const std::size_t left = buffer_.size() - used_;
+        const auto* end = left > 0 ? static_cast<const std::uint8_t*>(std::memchr(start, '\n', left)) : nullptr;
+        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : left;
+        if (line.size() + length > longest_line) return Line::too_long;
+        if (length > 0) line.append(reinterpret_cast<const char*>(start), length);
+        if (end != nullptr) {
+            used_ += length + 1;
+            return Line::read;
+        }
+        buffer_.assign(line_chunk, 0);
+        used_ = 0;
+        const long long n = file_->read(buffer_.data(), line_chunk);
+        if (n < 0) {
+            error = format_message(compare_msg::cant_read, name_.c_str(), std::strerror(file_->errno_value()));
+            buffer_.clear();
+            return Line::fault;
+        }
+        buffer_.resize(static_cast<std::size_t>(n));
+        if (n == 0) return line.empty() ? Line::end : Line::too_long;  // no end of line before the end
+    }
+}
+
+std::string Y4mReader::begin(files::InputFile& file, const std::string& start, const std::string& name,
+                             const DecodeLimits& limits) {
+    file_ = &file;
+    name_ = name;
+    buffer_.assign(start.begin(), start.end());
+    used_ = 0;
+    frames_read_ = 0;
+    std::string header, error;
+    switch (read_line(header, error)) {
+        case Line::read: break;
+        case Line::fault: return error;
+        case Line::end:
+        case Line::too_long: return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_no_end);
+    }
+    if (std::string fault = parse_y4m_header(header, name, limits, layout_); !fault.empty()) return fault;
+    first_frame_offset_ = file.offset() - static_cast<long long>(buffer_.size() - used_);
+    return {};
+}
+
+bool Y4mReader::frame(std::uint8_t* luma, std::string& error) {
+    const long long number = frames_read_ + 1;
+    std::string line;
+    switch (read_line(line, error)) {
+        case Line::read: break;
+        case Line::fault: return false;
+        case Line::too_long: error = format_message(compare_msg::y4m_frame_header, name_.c_str(), number); return false;
+        case Line::end:
+            // The end of the input between frames: the last frame, unless there was none.
+            if (frames_read_ == 0) error = format_message(compare_msg::y4m_no_frames, name_.c_str());
+            return false;
+    }
+    if (error = check_y4m_frame_header(line, name_, number); !error.empty()) return false;
+    const long long got = take(luma, layout_.luma_bytes);
+    const long long rest = got == static_cast<long long>(layout_.luma_bytes)
+                               ? take(nullptr, layout_.frame_bytes - layout_.luma_bytes)
+                               : 0;
+    if (got < 0 || rest < 0) {
+        error = format_message(compare_msg::cant_read, name_.c_str(), std::strerror(file_->errno_value()));
+        return false;
+    }
+    const long long available = got + rest;
+    if (available < static_cast<long long>(layout_.frame_bytes)) {
+        error = format_message(compare_msg::y4m_short_frame, name_.c_str(), number, available,
+                               static_cast<long long>(layout_.frame_bytes));
+        return false;
+    }
+    if (luma != nullptr && layout_.limited_range) expand_limited_range(luma, layout_.luma_bytes);
+    ++frames_read_;
+    return true;
+}
+
+bool Y4mReader::next(std::vector<std::uint8_t>& luma, std::string& error) {
+    error.clear();
+    luma.resize(layout_.luma_bytes);
+    return frame(luma.data(), error);
+}
+
+std::string Y4mReader::check_all_frames(long long& count) {
+    std::string error;
+    while (frame(nullptr, error)) {
+    }
+    if (!error.empty()) return error;
+    count = frames_read_;
+    if (!file_->seek(first_frame_offset_))
+        return format_message(compare_msg::cant_read, name_.c_str(), std::strerror(file_->errno_value()));
+    buffer_.clear();
+    used_ = 0;
+    frames_read_ = 0;
     return {};
 }

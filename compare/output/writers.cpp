@@ -17,6 +17,12 @@ constexpr const char* chroma_labels[2] = {"Cb", "Cr"};
 constexpr char jpeg_y_label[] = "JPEG Y channel";
 constexpr char chroma_not_scored_line[] = "chroma: not scored (a colour picture; --chroma scores it)\n";
 
+// A side's luma range in words: a Y4M side's own, "full" for every other format's grey.
+std::string range_words(const std::string& range) {
+    if (range.empty()) return "full";
+    return range == "limited" ? "limited (expanded to full)" : range;
+}
+
 // A number that reads back as the same double; JSON has no NaN or infinity, so those are null.
 std::string exact_number(double value) {
     if (!std::isfinite(value)) return "null";
@@ -36,11 +42,13 @@ public:
         if (result.jpeg_y) std::fprintf(out_, ", grey from the %s", jpeg_y_label);
         if (!result.sequence) {
             std::fputc('\n', out_);
+            print_range(result);
             print_factors(result.frames[0]);
             print_chroma(result, result.frames[0]);
             return;
         }
         std::fprintf(out_, ", %zu frames\n", result.frames.size());
+        print_range(result);
         for (std::size_t f = 0; f < result.frames.size(); ++f) {
             std::fprintf(out_, "frame %zu: ", f + 1);
             std::fprintf(out_, score_line, result.frames[f].score);
@@ -54,6 +62,12 @@ public:
     }
 
 private:
+    // Y4M inputs: the luma range of each side, on the line after the pair's.
+    void print_range(const PairResult& result) {
+        if (result.reference_range.empty() && result.coded_range.empty()) return;
+        std::fprintf(out_, "luma range: reference %s, coded %s\n", range_words(result.reference_range).c_str(),
+                     range_words(result.coded_range).c_str());
+    }
     void print_factors(const PlaneScore& frame, const char* label = nullptr) {
         for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
             if (label != nullptr) std::fprintf(out_, "%s ", label);
@@ -185,6 +199,10 @@ public:
         text += "      \"width\": " + std::to_string(result.width) + ",\n";
         text += "      \"height\": " + std::to_string(result.height) + ",\n";
         text += "      \"block_size\": " + std::to_string(result.block_size) + ",\n";
+        if (!result.reference_range.empty() || !result.coded_range.empty())
+            text += "      \"luma_range\": {\"reference\": \"" + (result.reference_range.empty() ? "full" : result.reference_range) +
+                    "\", \"coded\": \"" + (result.coded_range.empty() ? "full" : result.coded_range) +
+                    "\", \"scored\": \"full\"},\n";
         if (result.jpeg_y) text += std::string("      \"grey\": ") + json_string(jpeg_y_label) + ",\n";
         if (result.colour)
             text += std::string("      \"colour\": true,\n      \"chroma_scored\": ") + (result.chroma ? "true" : "false") + ",\n";

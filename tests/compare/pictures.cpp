@@ -88,7 +88,7 @@ std::string y4m_file(const std::string& frames, int width, int height, bool mono
     const std::size_t plane = static_cast<std::size_t>(width) * height;
     const std::size_t chroma = mono ? 0 : 2 * static_cast<std::size_t>((width + 1) / 2) * ((height + 1) / 2);
     std::string file = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F25:1 Ip A1:1" +
-                       (mono ? " Cmono" : " C420jpeg") + "\n";
+                       (mono ? " Cmono" : " C420jpeg") + " XCOLORRANGE=FULL\n";
     for (std::size_t at = 0; at + plane <= frames.size(); at += plane)
         file += "FRAME\n" + frames.substr(at, plane) + std::string(chroma, '\x80');
     return file;

@@ -22,7 +22,8 @@ std::string blurred(const std::string& grey, int width, int height);     // 3 x 
 std::string pgm_file(const std::string& grey, int width, int height);
 std::string ppm_file(const std::string& rgb, int width, int height);
 
-// A Y4M file of grey frames (C420jpeg, chroma planes of 128, or Cmono when `mono`).
+// A Y4M file of grey full-range frames (tagged XCOLORRANGE=FULL, so that they are scored as they
+// are; C420jpeg, chroma planes of 128, or Cmono when `mono`).
 std::string y4m_file(const std::string& frames, int width, int height, bool mono);
 
 // Runs `command` with /bin/sh -e -c.

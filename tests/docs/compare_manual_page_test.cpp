@@ -84,6 +84,7 @@ TEST(CompareManualPage, DocumentsEveryOptionAndItsDefault) {
                               {"--jpeg-y", "default"},              {"--max-pixels", "default 67108864"},
                               {"--allow-out-of-range", "default"},
                               {"--jobs", "default 1"},             {"--heatmap", "default: no files"},
+                              {"--threads", "default 0"},
                               {"--min-score", "default: no gate"}, {"--json", ""},
                               {"--csv", ""},                        {"--pairs", ""},
                               {"--help", ""},                       {"--version", ""},
@@ -115,7 +116,7 @@ TEST(CompareManualPage, ShowsTheExitStatusesAndTheJsonSchema) {
         EXPECT_TRUE(std::regex_search(page, std::regex(status))) << status;
     EXPECT_NE(page.find("\"schema\": \"zomi-compare\", \"version\": 1"), std::string::npos);
     for (const char* member : {"reference", "coded", "width", "height", "block_size", "factors", "weighted", "score",
-                               "out_of_range", "frame_count", "frames", "mean", "minimum", "error"})
+                               "out_of_range", "frame_count", "frames", "mean", "minimum", "error", "luma_range"})
         EXPECT_NE(page.find(member), std::string::npos) << member;
 }
 

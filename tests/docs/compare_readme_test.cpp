@@ -1,6 +1,7 @@
-// README's zomi-compare section kept true: the worked example prints exactly the JSON shown, and
-// the recipe that spreads a batch with GNU parallel gives the same CSV as one run over the list
-// (run with this machine, ":", as its only host).
+// README's zomi-compare section kept true: the worked example prints exactly the JSON shown, the
+// recipe that spreads a batch with GNU parallel gives the same CSV as one run over the list (run
+// with this machine, ":", as its only host), and the recipe that scores a video through a pipe
+// from ffmpeg gives the rows of the same video decoded to a file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +58,26 @@ TEST(CompareReadme, TheParallelRecipeGivesTheCsvOfOneRun) {
     const std::string expected = read_file(dir.file("one.csv"));
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 251);
     EXPECT_EQ(read_file(dir.file("scores.csv")), expected);
+}
+
+TEST(CompareReadme, ThePipeRecipeScoresTheVideoAsItsDecodedFile) {
+    const std::string recipe = fenced(marked_block(read_file(README_PATH), "COMPARE-PIPE"), "sh");
+    ASSERT_FALSE(recipe.empty());
+    TempDir dir;
+    const ProgramResult made = run_shell(
+        "ffmpeg -v error -f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 6 -pix_fmt yuv420p source.y4m && "
+        "ffmpeg -v error -i source.y4m -c:v libx264 -crf 38 coded.mp4 && "
+        "ffmpeg -v error -i coded.mp4 -pix_fmt yuv420p decoded.y4m",
+        dir.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ProgramResult piped = run_shell(with_command_on_path() + recipe, dir.path());
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    const ProgramResult file = run_shell(with_command_on_path() + "zomi-compare --csv source.y4m decoded.y4m", dir.path());
+    ASSERT_EQ(file.status, 0) << file.err;
+    // The same rows, the coded side named "-" (standard input).
+    const std::string expected = std::regex_replace(file.out, std::regex(",decoded\\.y4m,"), ",-,");
+    EXPECT_EQ(read_file(dir.file("scores.csv")), expected);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 7);
 }
 
 }  // namespace

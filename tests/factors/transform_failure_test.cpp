@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "factors/weighting_filters.h"
 #include "fft.h"
+#include "fft_finished.h"
 #include "plane_fixture.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct TransformCall {
     std::vector<int> lengths;
     int sign;
     double scaling;
+    double finished_84 = 0.0;   // what a finishing step makes of a real part 84 at element 0
 };
 
 std::vector<TransformCall> transform_calls;
@@ -31,6 +33,21 @@ int fftn_with(FftScratch&, FftWorkers*, int dim_count, const int lengths[], doub
         std::fputs("Error: stand-in transform failed\n", stderr);
         return -1;
     }
+    return 0;
+}
+
+// The same for the transform with a finishing step: the data stays as it is, then is finished.
+int fft2_finished(FftScratch&, FftWorkers*, int width, int height, double real[], double imag[], bool inverse,
+                  const ElementFinish& finish) {
+    transform_calls.push_back({2, {width, height}, inverse ? -1 : 1, 0.0});
+    double probe_re = 84.0, probe_im = 0.0, out_re = 0.0, out_im = 0.0;
+    finish.write(finish.context, 0, 1, &probe_re, &probe_im, &out_re, &out_im);
+    transform_calls.back().finished_84 = out_re;
+    if (static_cast<int>(transform_calls.size()) == failing_call) {
+        std::fputs("Error: stand-in transform failed\n", stderr);
+        return -1;
+    }
+    finish.write(finish.context, 0, static_cast<long>(width) * height, real, imag, real, imag);
     return 0;
 }
 
@@ -59,10 +76,10 @@ TEST_F(TransformUseTest, ForwardThenBackScaledByThePixelCount) {
         EXPECT_EQ(transform_calls[0].dim_count, 2);
         EXPECT_EQ(transform_calls[0].lengths, (std::vector<int>{12, 7}));   // width varies fastest
         EXPECT_EQ(transform_calls[0].sign, 1);
-        EXPECT_EQ(transform_calls[0].scaling, 0.0);
         EXPECT_EQ(transform_calls[1].lengths, (std::vector<int>{12, 7}));
         EXPECT_EQ(transform_calls[1].sign, -1);
-        EXPECT_EQ(transform_calls[1].scaling, 84.0);
+        // The inverse's finish is the division by the 84 samples, as a product by 1 / 84.
+        EXPECT_EQ(transform_calls[1].finished_84, 84.0 * (1.0 / 84.0));
     }
 }
 

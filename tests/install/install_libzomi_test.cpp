@@ -104,9 +104,12 @@ TEST_F(InstalledLibzomi, TheLibrariesExportTheInterfaceAlone) {
         run_shell("nm -D --defined-only " + shell_quote(library.string()) + " | awk '{print $3}' | sort");
     EXPECT_EQ(shared_symbols.out, interface) << shared_symbols.err;
     // Beside the interface the archive keeps the unwinder's references (DW.ref.*: hidden, weak,
-    // the same in every object that has them) global, so that its exceptions unwind.
-    const ProgramResult static_symbols = run_shell("nm -g --defined-only " + shell_quote(tree->path("lib/libzomi.a")) +
-                                               " | awk 'NF == 3 && $3 !~ /^DW[.]ref[.]/ {print $3}' | sort");
+    // the same in every object that has them) global, so that its exceptions unwind, and the weak
+    // instances of the standard library's inline functions and templates (names under std::), so
+    // that a program's own copies of them replace the archive's instead of leaving it dangling.
+    const ProgramResult static_symbols = run_shell(
+        "nm -g --defined-only " + shell_quote(tree->path("lib/libzomi.a")) +
+        " | awk 'NF == 3 && $3 !~ /^DW[.]ref[.]/ && !($2 ~ /^[WVu]$/ && $3 ~ /^_Z(T[ISV])?N?K?St/) {print $3}' | sort");
     EXPECT_EQ(static_symbols.out, interface) << static_symbols.err;
 }
 

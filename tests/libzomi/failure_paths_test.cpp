@@ -12,6 +12,7 @@
 
 #include "error_report.h"
 #include "fft.h"
+#include "fft_finished.h"
 #include "scratch.h"
 #include "planes/plane.h"
 #include "test_pictures.h"
@@ -76,6 +77,15 @@ int fftn_with(FftScratch& scratch, FftWorkers*, int, const int[], double[], doub
         ++release_count;
         return -1;
     }
+    return 0;
+}
+
+// The same for the transform with a finishing step, which then finishes the data in place.
+int fft2_finished(FftScratch& scratch, FftWorkers* workers, int width, int height, double real[], double imag[],
+                  bool inverse, const ElementFinish& finish) {
+    const int lengths[2] = {width, height};
+    if (fftn_with(scratch, workers, 2, lengths, real, imag, inverse ? -1 : 1, 0.0) != 0) return -1;
+    finish.write(finish.context, 0, static_cast<long>(width) * height, real, imag, real, imag);
     return 0;
 }
 

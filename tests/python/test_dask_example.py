@@ -12,7 +12,7 @@ import numpy as np
 import pytest
 
 import zomi
-from conftest import PROGRAM, SAMPLE_DIR, SOURCE_DIR, noise, run_program
+from conftest import BUILD_DIR, PROGRAM, SAMPLE_DIR, SOURCE_DIR, noise, run_program
 
 EXAMPLE = os.path.join(SOURCE_DIR, "examples", "dask", "score_pairs.py")
 HEIGHT, WIDTH = 24, 40
@@ -118,3 +118,113 @@ def test_usage_errors(tmp_path):
     run = run_example([str(tmp_path), str(tmp_path / "out.csv")])
     assert run.returncode == 1 and "no pairs" in run.stderr
     assert not (tmp_path / "out.csv").exists()
+
+
+# ---- Videos split into frame ranges, and pairs that fail among good ones.
+
+COMPARE = os.path.join(BUILD_DIR, "bin", "zomi-compare")
+VIDEO_SIDE = (20, 36)  # height, width
+VIDEO_FRAMES = 9
+
+
+def y4m_bytes(frames, tag=""):
+    """A Y4M file as the format documents it: header line, then FRAME lines with Y, Cb, Cr."""
+    height, width = frames[0].shape
+    chroma = bytes([128]) * (((width + 1) // 2) * ((height + 1) // 2) * 2)
+    header = f"YUV4MPEG2 W{width} H{height} F25:1 C420jpeg{tag}\n".encode()
+    return header + b"".join(b"FRAME\n" + frame.tobytes() + chroma for frame in frames)
+
+
+def compare_rows(folder, reference, coded):
+    """zomi-compare's CSV rows of a pair, by frame number."""
+    run = run_program([COMPARE, "--csv", os.path.join(folder, reference), os.path.join(folder, coded)])
+    assert run.returncode == 0, run.stderr
+    return {row["frame"]: row for row in csv.DictReader(run.stdout.splitlines())}
+
+
+@pytest.fixture
+def video_folder(tmp_path, rng):
+    """A limited-range video pair (no range tag), a full-range one, and a pair of pictures."""
+    for name, tag in (("clip", ""), ("full", " XCOLORRANGE=FULL")):
+        reference = [noise(rng, VIDEO_SIDE) for _ in range(VIDEO_FRAMES)]
+        coded = [(frame // (4 + 4 * (f % 3)) * (4 + 4 * (f % 3))).astype(np.uint8) for f, frame in enumerate(reference)]
+        (tmp_path / f"{name}.y4m").write_bytes(y4m_bytes(reference, tag))
+        (tmp_path / f"{name}-x264.y4m").write_bytes(y4m_bytes(coded, tag))
+    still = noise(rng, (HEIGHT, WIDTH))
+    still.tofile(tmp_path / "still.raw")
+    (still // 8 * 8).astype(np.uint8).tofile(tmp_path / "still-q.raw")
+    return tmp_path
+
+
+def test_video_pairs_split_into_frame_ranges_give_zomi_compares_rows(video_folder, tmp_path):
+    output = tmp_path / "scores.csv"
+    for extra in ([], ["--send-pixels"]):
+        run = run_example([str(video_folder), str(output), "--size", f"{WIDTH}x{HEIGHT}", "--workers", "2"] + extra)
+        assert run.returncode == 0, run.stderr
+        with open(output, newline="") as table:
+            rows = list(csv.DictReader(table))
+        # Two workers: each video is cut into four frame ranges, scored wherever they land.
+        expected = [("clip.y4m", "clip-x264.y4m", str(f)) for f in range(1, VIDEO_FRAMES + 1)]
+        expected += [("full.y4m", "full-x264.y4m", str(f)) for f in range(1, VIDEO_FRAMES + 1)]
+        expected += [("still.raw", "still-q.raw", "")]
+        assert [(row["reference"], row["coded"], row["frame"]) for row in rows] == expected
+        for name in ("clip", "full"):
+            program = compare_rows(video_folder, f"{name}.y4m", f"{name}-x264.y4m")
+            for row in rows:
+                if row["reference"] != f"{name}.y4m":
+                    continue
+                theirs = program[row["frame"]]
+                for column in ["score"] + [f"factor{k}" for k in range(1, 6)] + [f"weighted{k}" for k in range(1, 6)]:
+                    assert float(row[column]) == float(theirs[column]), (name, row["frame"], column)
+
+
+# Loaded into every worker of the cluster (Dask's worker preload): a worker that reads a file
+# whose name holds "killer" dies on the spot, as one killed by the system would.
+# (A worker may load it more than once: numpy's own function is kept once.)
+KILLING_PRELOAD = """
+import os
+import numpy
+
+if not hasattr(numpy, "unkilled_fromfile"):
+    numpy.unkilled_fromfile = numpy.fromfile
+
+def fromfile(path, *args, **kwargs):
+    if "killer" in os.fspath(path):
+        os._exit(9)
+    return numpy.unkilled_fromfile(path, *args, **kwargs)
+
+numpy.fromfile = fromfile
+"""
+
+
+def test_a_bad_pair_among_good_ones_keeps_every_good_row(video_folder, tmp_path):
+    # An oversized coded picture (sparse: 4 GiB that take no disk) and a picture that kills every
+    # worker reading it, among good pairs.
+    with open(video_folder / "still-huge.raw", "wb") as huge:
+        huge.truncate(1 << 32)
+    (video_folder / "still-killer.raw").write_bytes((video_folder / "still-q.raw").read_bytes())
+    (video_folder / "clip-cut.y4m").write_bytes((video_folder / "clip-x264.y4m").read_bytes()[:-10])
+    preload = tmp_path / "killing_preload.py"
+    preload.write_text(KILLING_PRELOAD)
+    output = tmp_path / "scores.csv"
+    env = dict(os.environ, DASK_DISTRIBUTED__WORKER__PRELOAD=repr([str(preload)]))
+    run = subprocess.run([sys.executable, EXAMPLE, str(video_folder), str(output), "--size", f"{WIDTH}x{HEIGHT}",
+                          "--workers", "2", "--retries", "1"], capture_output=True, text=True, timeout=240, env=env)
+    assert run.returncode == 1, run.stderr
+    with open(output, newline="") as table:
+        rows = list(csv.DictReader(table))
+    by_pair = {}
+    for row in rows:
+        by_pair.setdefault((row["reference"], row["coded"]), []).append(row)
+    # Every pair has its rows; the good ones their numbers, the bad ones one row naming the file.
+    assert len(by_pair[("clip.y4m", "clip-x264.y4m")]) == VIDEO_FRAMES
+    assert len(by_pair[("full.y4m", "full-x264.y4m")]) == VIDEO_FRAMES
+    assert all(row["error"] == "" and row["score"] for pair in (("clip.y4m", "clip-x264.y4m"), ("still.raw", "still-q.raw"))
+               for row in by_pair[pair])
+    errors = {pair[1]: rows_[0]["error"] for pair, rows_ in by_pair.items() if rows_[0]["error"]}
+    assert set(errors) == {"still-huge.raw", "still-killer.raw", "clip-cut.y4m"}, errors
+    assert errors["still-huge.raw"] == f"still-huge.raw: {1 << 32} bytes, not {WIDTH} x {HEIGHT} = {WIDTH * HEIGHT}"
+    assert errors["clip-cut.y4m"].startswith(f"clip-cut.y4m: frame {VIDEO_FRAMES} is cut short")
+    assert errors["still-killer.raw"].startswith("still-killer.raw against still.raw: the task was lost"), errors
+    for coded, error in errors.items():
+        assert f"{coded}: " in run.stderr or f"{coded} against" in run.stderr

@@ -107,8 +107,16 @@ def test_read_picture_is_the_plane_scored(folder):
 def test_read_frames_of_a_video(folder):
     os.chdir(folder)
     frames = np.random.default_rng(3).integers(0, 256, size=(3, HEIGHT, WIDTH), dtype=np.uint8)
-    with open("clip.y4m", "wb") as f:
+    # Full range as tagged: the frames as they are; untagged (limited range, the Y4M convention):
+    # brought to full range, round((Y - 16) * 255 / 219) clipped, as zomi-compare scores them.
+    with open("limited.y4m", "wb") as f:
         f.write(b"YUV4MPEG2 W%d H%d F25:1 Cmono\n" % (WIDTH, HEIGHT))
+        for frame in frames:
+            f.write(b"FRAME\n" + frame.tobytes())
+    expanded = np.clip(np.round((frames.astype(np.float64) - 16) * 255 / 219), 0, 255).astype(np.uint8)
+    assert np.array_equal(zomi.read_frames("limited.y4m"), expanded)
+    with open("clip.y4m", "wb") as f:
+        f.write(b"YUV4MPEG2 W%d H%d F25:1 Cmono XCOLORRANGE=FULL\n" % (WIDTH, HEIGHT))
         for frame in frames:
             f.write(b"FRAME\n" + frame.tobytes())
     assert np.array_equal(zomi.read_frames("clip.y4m"), frames)
@@ -117,7 +125,7 @@ def test_read_frames_of_a_video(folder):
     assert zomi.read_frames("ref.png").shape == (1, HEIGHT, WIDTH)
     shifted = np.roll(frames, 1, axis=2)
     with open("coded.y4m", "wb") as f:
-        f.write(b"YUV4MPEG2 W%d H%d F25:1 Cmono\n" % (WIDTH, HEIGHT))
+        f.write(b"YUV4MPEG2 W%d H%d F25:1 Cmono XCOLORRANGE=FULL\n" % (WIDTH, HEIGHT))
         for frame in shifted:
             f.write(b"FRAME\n" + frame.tobytes())
     assert zomi.score_files("clip.y4m", "coded.y4m") == compare_json(folder, "clip.y4m", "coded.y4m")

@@ -6,9 +6,16 @@
 //                         the register operations, each the plain IEEE operation per lane;
 //   lag_terms(covariance, terms, count)
 //                         terms[k] = guarded_pow(|covariance[k]|, 0.25) for k < count, a
-//                         multiple of lanes (by std::pow, or by a root with the same bits).
+//                         multiple of lanes (by std::pow, or by a root with the same bits);
+//   lag_terms_start(covariance, terms, count), lag_terms_finish(covariance, terms, hard)
+//                         the same in two halves for count <= 64: the first returns a mask of
+//                         the values whose terms the second is still to give (0 where the first
+//                         gives them all).
 // Everything here has internal linkage, so each instruction set gets its own copy.
 #pragma once
+
+#include <bit>
+#include <cstdint>
 
 #include "factors/correlation_rows.h"
 
@@ -26,6 +33,15 @@ struct Chain {
 };
 
 enum Share { own, record, borrow };   // sums a chain itself, also records its prefixes, or reads them
+
+// a / d in each lane. Where d is a power of two the quotient is the product by 1 / d, which is
+// exact, so the product rounds to the same double as the quotient (subnormals included) and
+// leaves the divide unit to the other quotients and the roots.
+template <int d>
+LANE_TARGET inline V divide_by(V a) {
+    if constexpr (std::has_single_bit(static_cast<unsigned>(d))) return vmul(a, vset1(1.0 / d));
+    return vdiv(a, vset1(static_cast<double>(d)));
+}
 
 // Forms the covariance of lag (dy, dx) for every lane of the group at column c, in each lane with
 // the additions of the plain loop in their order: pairs by rows, columns inside. `x_share` and
@@ -66,12 +82,91 @@ LANE_TARGET void lag_covariance(const double* const rows[window], int c, Chain<v
         if constexpr (x_share == borrow) sum_x[v] = x_chain.after[last_row][v];
         if constexpr (y_share == borrow) sum_y[v] = y_chain.after[last_row + dy][v];
     }
-    constexpr double count = static_cast<double>((last_row - first_row + 1) * (last_column + 1));
-    const V n = vset1(count);
-    const V n_less_one = vset1(count - 1.0);
+    constexpr int pairs = (last_row - first_row + 1) * (last_column + 1);
     for (int v = 0; v < vectors; ++v) {
-        const V centred = vsub(sum_xy[v], vdiv(vmul(sum_x[v], sum_y[v]), n));
-        vstoreu(covariance + v * lanes, vdiv(centred, n_less_one));
+        const V centred = vsub(sum_xy[v], divide_by<pairs>(vmul(sum_x[v], sum_y[v])));
+        vstoreu(covariance + v * lanes, divide_by<pairs - 1>(centred));
+    }
+}
+
+// The covariances of a group of `vectors * lanes` pixels, by lag: covariance[k] belongs to lag k
+// of correlation_lags: (-2,1), (-2,2), (-1,1), (-1,2), (0,1), (0,2), (1,0), (1,1), (1,2), (2,0),
+// (2,1), (2,2).
+template <int vectors>
+struct GroupCovariance {
+    alignas(lane_bytes) double covariance[correlation_lag_count][vectors * lanes];
+};
+
+// The lag terms of one group, and the mask of the values of each lag still to be taken from
+// lag_terms_finish.
+template <int vectors>
+struct GroupTerms {
+    alignas(lane_bytes) double terms[correlation_lag_count][vectors * lanes];
+    std::uint64_t hard[correlation_lag_count];
+};
+
+// Forms the twelve covariances of the group at column c into `next`. With `previous` (the
+// covariances of the group before), its lag terms are started lag by lag between them: each
+// lag's roots then run on the divide and square-root unit while the next lag's window sums run
+// on the adders, where a group's roots all after its sums would leave one unit idle at a time.
+// The lags that record a chain come before those that borrow from it.
+template <int vectors>
+LANE_TARGET void covariances_and_terms(const double* const rows[window], int c, GroupCovariance<vectors>& next,
+                                       const GroupCovariance<vectors>* previous, GroupTerms<vectors>& terms) {
+    constexpr int width = vectors * lanes;
+    Chain<vectors> x_chain, y_chain;
+    auto start = [&](int lag) {
+        if (previous != nullptr) {
+            terms.hard[lag] = lag_terms_start(previous->covariance[lag], terms.terms[lag], width);
+        }
+    };
+    lag_covariance<vectors, 1, 0, record, own>(rows, c, x_chain, y_chain, next.covariance[6]);
+    start(6);
+    lag_covariance<vectors, 2, 0, borrow, own>(rows, c, x_chain, y_chain, next.covariance[9]);
+    start(9);
+    lag_covariance<vectors, 0, 1, record, record>(rows, c, x_chain, y_chain, next.covariance[4]);
+    start(4);
+    lag_covariance<vectors, -2, 1, own, borrow>(rows, c, x_chain, y_chain, next.covariance[0]);
+    start(0);
+    lag_covariance<vectors, -1, 1, own, borrow>(rows, c, x_chain, y_chain, next.covariance[2]);
+    start(2);
+    lag_covariance<vectors, 1, 1, borrow, own>(rows, c, x_chain, y_chain, next.covariance[7]);
+    start(7);
+    lag_covariance<vectors, 2, 1, borrow, own>(rows, c, x_chain, y_chain, next.covariance[10]);
+    start(10);
+    lag_covariance<vectors, 0, 2, record, record>(rows, c, x_chain, y_chain, next.covariance[5]);
+    start(5);
+    lag_covariance<vectors, -2, 2, own, borrow>(rows, c, x_chain, y_chain, next.covariance[1]);
+    start(1);
+    lag_covariance<vectors, -1, 2, own, borrow>(rows, c, x_chain, y_chain, next.covariance[3]);
+    start(3);
+    lag_covariance<vectors, 1, 2, borrow, own>(rows, c, x_chain, y_chain, next.covariance[8]);
+    start(8);
+    lag_covariance<vectors, 2, 2, borrow, own>(rows, c, x_chain, y_chain, next.covariance[11]);
+    start(11);
+}
+
+// Finishes the lag terms of a group (the values lag_terms_start left) and adds them onto
+// map_row[c .. c + vectors * lanes - 1] in lag order, in each lane.
+template <int vectors>
+LANE_TARGET void add_group_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms, int c,
+                                 double* map_row) {
+    for (int lag = 0; lag < correlation_lag_count; ++lag) {
+        lag_terms_finish(group.covariance[lag], terms.terms[lag], terms.hard[lag]);
+    }
+    for (int v = 0; v < vectors; ++v) {
+        V total = vload(map_row + c + v * lanes);
+        for (int lag = 0; lag < correlation_lag_count; ++lag) total = vadd(total, vload(&terms.terms[lag][v * lanes]));
+        vstoreu(map_row + c + v * lanes, total);
+    }
+}
+
+// Starts every lag term of a group at once (the last group of a row, with no next group to run
+// beside).
+template <int vectors>
+LANE_TARGET void start_all_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms) {
+    for (int lag = 0; lag < correlation_lag_count; ++lag) {
+        terms.hard[lag] = lag_terms_start(group.covariance[lag], terms.terms[lag], vectors * lanes);
     }
 }
 
@@ -80,32 +175,11 @@ LANE_TARGET void lag_covariance(const double* const rows[window], int c, Chain<v
 // independent chains of additions in flight.
 template <int vectors>
 LANE_TARGET void correlate_group(const double* const rows[window], int c, double* map_row) {
-    constexpr int width = vectors * lanes;
-    // covariance[k] belongs to lag k of correlation_lags: (-2,1), (-2,2), (-1,1), (-1,2),
-    // (0,1), (0,2), (1,0), (1,1), (1,2), (2,0), (2,1), (2,2). The lags that record a chain
-    // come before those that borrow from it.
-    alignas(lane_bytes) double covariance[correlation_lag_count][width];
-    alignas(lane_bytes) double terms[correlation_lag_count][width];
-    Chain<vectors> x_chain, y_chain;
-    lag_covariance<vectors, 1, 0, record, own>(rows, c, x_chain, y_chain, covariance[6]);
-    lag_covariance<vectors, 2, 0, borrow, own>(rows, c, x_chain, y_chain, covariance[9]);
-    lag_covariance<vectors, 0, 1, record, record>(rows, c, x_chain, y_chain, covariance[4]);
-    lag_covariance<vectors, -2, 1, own, borrow>(rows, c, x_chain, y_chain, covariance[0]);
-    lag_covariance<vectors, -1, 1, own, borrow>(rows, c, x_chain, y_chain, covariance[2]);
-    lag_covariance<vectors, 1, 1, borrow, own>(rows, c, x_chain, y_chain, covariance[7]);
-    lag_covariance<vectors, 2, 1, borrow, own>(rows, c, x_chain, y_chain, covariance[10]);
-    lag_covariance<vectors, 0, 2, record, record>(rows, c, x_chain, y_chain, covariance[5]);
-    lag_covariance<vectors, -2, 2, own, borrow>(rows, c, x_chain, y_chain, covariance[1]);
-    lag_covariance<vectors, -1, 2, own, borrow>(rows, c, x_chain, y_chain, covariance[3]);
-    lag_covariance<vectors, 1, 2, borrow, own>(rows, c, x_chain, y_chain, covariance[8]);
-    lag_covariance<vectors, 2, 2, borrow, own>(rows, c, x_chain, y_chain, covariance[11]);
-    // All the group's lag terms at once, then added onto M in lag order, in each lane.
-    lag_terms(&covariance[0][0], &terms[0][0], correlation_lag_count * width);
-    for (int v = 0; v < vectors; ++v) {
-        V total = vload(map_row + c + v * lanes);
-        for (int lag = 0; lag < correlation_lag_count; ++lag) total = vadd(total, vload(&terms[lag][v * lanes]));
-        vstoreu(map_row + c + v * lanes, total);
-    }
+    GroupCovariance<vectors> group;
+    GroupTerms<vectors> terms;
+    covariances_and_terms<vectors>(rows, c, group, nullptr, terms);
+    start_all_terms(group, terms);
+    add_group_terms(group, terms, c, map_row);
 }
 
 
@@ -157,7 +231,23 @@ LANE_TARGET int correlation_row_in_lanes(Plane error, int width, int row, double
 
     const int last_inner = width - 1 - correlation_reach;
     int c = correlation_reach;
-    for (; c + 2 * lanes - 1 <= last_inner; c += 2 * lanes) correlate_group<2>(rows, c, map_row);
+    // Groups of two registers, each group's covariances formed while the lag terms of the group
+    // before are taken (see covariances_and_terms).
+    GroupCovariance<2> groups[2];
+    GroupTerms<2> terms;
+    int current = 0;
+    int previous_c = -1;
+    for (; c + 2 * lanes - 1 <= last_inner; c += 2 * lanes) {
+        const GroupCovariance<2>* previous = previous_c < 0 ? nullptr : &groups[1 - current];
+        covariances_and_terms<2>(rows, c, groups[current], previous, terms);
+        if (previous != nullptr) add_group_terms(*previous, terms, previous_c, map_row);
+        previous_c = c;
+        current = 1 - current;
+    }
+    if (previous_c >= 0) {
+        start_all_terms(groups[1 - current], terms);
+        add_group_terms(groups[1 - current], terms, previous_c, map_row);
+    }
     for (; c + lanes - 1 <= last_inner; c += lanes) correlate_group<1>(rows, c, map_row);
     return c;
 }

@@ -3,6 +3,8 @@
 // before calling.
 #if defined(__x86_64__)
 
+#include <cstdint>
+
 #define LANE_TARGET __attribute__((target("avx2")))
 
 #include "factors/correlation_avx2_registers.h"
@@ -13,6 +15,13 @@ namespace {
 inline void lag_terms(const double* covariance, double* terms, int count) {
     pow_lag_terms(covariance, terms, count);
 }
+
+inline std::uint64_t lag_terms_start(const double* covariance, double* terms, int count) {
+    pow_lag_terms(covariance, terms, count);
+    return 0;
+}
+
+inline void lag_terms_finish(const double*, double*, std::uint64_t) {}
 
 }  // namespace
 

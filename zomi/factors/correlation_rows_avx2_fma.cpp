@@ -4,6 +4,8 @@
 // The caller checks the processor (AVX2 and FMA) before calling.
 #if defined(__x86_64__)
 
+#include <cstdint>
+
 #define LANE_TARGET __attribute__((target("avx2,fma")))
 
 #include "factors/correlation_avx2_registers.h"
@@ -14,6 +16,14 @@ namespace {
 
 LANE_TARGET inline void lag_terms(const double* covariance, double* terms, int count) {
     fourth_roots_in_lanes(covariance, terms, count);
+}
+
+LANE_TARGET inline std::uint64_t lag_terms_start(const double* covariance, double* terms, int count) {
+    return fourth_roots_registers(covariance, terms, count);
+}
+
+LANE_TARGET inline void lag_terms_finish(const double* covariance, double* terms, std::uint64_t hard) {
+    hard_fourth_roots(covariance, terms, hard);
 }
 
 }  // namespace

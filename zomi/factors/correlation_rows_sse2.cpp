@@ -2,6 +2,8 @@
 // std::pow for the lag terms.
 #if defined(__x86_64__)
 
+#include <cstdint>
+
 #include <emmintrin.h>
 
 #include "factors/correlation_rows.h"
@@ -33,6 +35,13 @@ inline V lane_values(const double* p, long stride) {
 inline void lag_terms(const double* covariance, double* terms, int count) {
     pow_lag_terms(covariance, terms, count);
 }
+
+inline std::uint64_t lag_terms_start(const double* covariance, double* terms, int count) {
+    pow_lag_terms(covariance, terms, count);
+    return 0;
+}
+
+inline void lag_terms_finish(const double*, double*, std::uint64_t) {}
 
 }  // namespace
 

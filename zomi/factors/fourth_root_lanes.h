@@ -88,29 +88,42 @@ FOURTH_ROOT_TARGET inline __m256d fourth_root_lanes(__m256d x, __m256d& hard) {
     return _mm256_and_pd(y, in_range);   // 0 for zero; the other lanes outside are hard
 }
 
+// The register half of the roots: roots[k] for k < count (a multiple of four, at most 64), the two
+// arrays not overlapping, without a branch. Returns the mask of the hard values (bit k for value
+// k), whose roots are still to be taken by hard_fourth_roots.
+FOURTH_ROOT_TARGET inline std::uint64_t fourth_roots_registers(const double* values, double* roots, long count) {
+    std::uint64_t hard_bits = 0;
+    for (long k = 0; k < count; k += root_lanes) {
+        const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_loadu_pd(values + k));
+        __m256d hard;
+        _mm256_storeu_pd(roots + k, fourth_root_lanes(magnitude, hard));
+        hard_bits |= static_cast<std::uint64_t>(_mm256_movemask_pd(hard)) << k;
+    }
+    return hard_bits;
+}
+
+// The other half: roots[k] = guarded_pow(|values[k]|, 0.25) for the values marked in hard_bits.
+inline void hard_fourth_roots(const double* values, double* roots, std::uint64_t hard_bits) {
+    constexpr double exponent = 0.25;
+    while (hard_bits != 0) {
+        const long k = std::countr_zero(hard_bits);
+        roots[k] = guarded_pow(std::fabs(values[k]), exponent);
+        hard_bits &= hard_bits - 1;
+    }
+}
+
 // roots[k] = guarded_pow(|values[k]|, 0.25) for k < count, a multiple of four; the two arrays must
 // not overlap. Returns how many values were hard. The register work runs over a block of up to 64
 // values without a branch, marking its hard values in one mask; then std::pow gives the roots of
 // the marked values only.
 FOURTH_ROOT_TARGET inline long fourth_roots_in_lanes(const double* values, double* roots, long count) {
     constexpr long block = 64;
-    constexpr double exponent = 0.25;
     long hard_count = 0;
     for (long first = 0; first < count; first += block) {
         const long end = std::min(first + block, count);
-        std::uint64_t hard_bits = 0;
-        for (long k = first; k < end; k += root_lanes) {
-            const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_loadu_pd(values + k));
-            __m256d hard;
-            _mm256_storeu_pd(roots + k, fourth_root_lanes(magnitude, hard));
-            hard_bits |= static_cast<std::uint64_t>(_mm256_movemask_pd(hard)) << (k - first);
-        }
+        const std::uint64_t hard_bits = fourth_roots_registers(values + first, roots + first, end - first);
         hard_count += std::popcount(hard_bits);
-        while (hard_bits != 0) {
-            const long k = first + std::countr_zero(hard_bits);
-            roots[k] = guarded_pow(std::fabs(values[k]), exponent);
-            hard_bits &= hard_bits - 1;
-        }
+        hard_fourth_roots(values + first, roots + first, hard_bits);
     }
     return hard_count;
 }

@@ -7,12 +7,9 @@
 #include "engine/engine.h"
 #include "factors/frequency_weights.h"
 #include "fft.h"
+#include "fft_finished.h"
 
 namespace {
-
-constexpr int forward_sign = +1;
-constexpr int inverse_sign = -1;
-constexpr double no_scaling = 0.0;
 
 // The table of weights: row v, column u of a Plane of doubles holds the weight of the frequency
 // pair (u, v), for every pair the plane's samples take. Each (u, v) stands for up to four
@@ -49,20 +46,54 @@ void fill_lowpass_row(const WeightTable& table, int v, double k) {
     }
 }
 
-// Multiplies both parts of row i of the transform by the weights of its frequency pairs: row
-// `weights` of the table, columns j below width / 2 at u = j, the others at u = width - j.
-void weight_row(const double* weights, double* real_row, double* imag_row, int width) {
-    const int half = width / 2;
-    for (int j = 0; j < half; ++j) {
-        const double q = weights[j];
-        real_row[j] = real_row[j] * q;
-        imag_row[j] = imag_row[j] * q;
+// The weighting as the forward transform's results are written back: element (row i, column j)
+// times the weight of its frequency pair, both parts; row frequency_index(i, height) of the
+// table, column j below width / 2 at u = j, the others at u = width - j.
+struct WeightWriter {
+    const WeightTable* table;
+    int width;
+    int height;
+};
+
+void write_weighted(void* context, long element, long count, const double* from_re, const double* from_im,
+                    double* to_re, double* to_im) {
+    const WeightWriter& writer = *static_cast<const WeightWriter*>(context);
+    const int half = writer.width / 2;
+    long k = 0;
+    while (k < count) {
+        const long position = element + k;
+        const int i = static_cast<int>(position / writer.width);
+        const int first_j = static_cast<int>(position % writer.width);
+        const long in_row = std::min<long>(count - k, writer.width - first_j);
+        const double* weights = double_row(writer.table->weights, frequency_index(i, writer.height));
+        // Columns below half read the weights forwards, the others backwards from u = width - j.
+        const long below_half = std::clamp<long>(half - first_j, 0, in_row);
+        const double* forwards = weights + first_j;
+        for (long x = 0; x < below_half; ++x) {
+            to_re[k + x] = from_re[k + x] * forwards[x];
+            to_im[k + x] = from_im[k + x] * forwards[x];
+        }
+        const double* backwards = weights + (writer.width - first_j);
+        for (long x = below_half; x < in_row; ++x) {
+            to_re[k + x] = from_re[k + x] * backwards[-x];
+            to_im[k + x] = from_im[k + x] * backwards[-x];
+        }
+        k += in_row;
     }
-    for (int j = half; j < width; ++j) {
-        const double q = weights[width - j];
-        real_row[j] = real_row[j] * q;
-        imag_row[j] = imag_row[j] * q;
-    }
+}
+
+// The real part as it is (a single sample: the transform divides by nothing).
+void write_unchanged_real(void*, long, long count, const double* from_re, const double*, double* to_re, double*) {
+    for (long k = 0; k < count; ++k) to_re[k] = from_re[k];
+}
+
+// The inverse transform's division by the sample count, as its results are written back: the
+// real part times 1 / count, the product the transform's own normalisation forms; the
+// imaginary part, dropped, is not written.
+void write_scaled_real(void* context, long, long count, const double* from_re, const double*, double* to_re,
+                       double*) {
+    const double factor = *static_cast<const double*>(context);
+    for (long k = 0; k < count; ++k) to_re[k] = from_re[k] * factor;
 }
 
 // Fills row v of the table with the band-pass weights; (u, v) and (v, u) have the same radial
@@ -81,18 +112,19 @@ void fill_bandpass_row(const WeightTable& table, int v, const BandpassConstants&
     }
 }
 
-// Rows of the plane per item when workers share the multiply.
+// Rows of the plane per item when workers clear the imaginary plane.
 constexpr int rows_per_item = 8;
 
 // Transforms the plane forward, multiplies every sample (real and imaginary part) by its weight
-// from the table in row-major order, transforms back dividing by width * height and keeps the
-// real part. `imaginary` is cleared first; the table is made and filled (fill_row(table, v) for
-// each row v) when `table` is null, and kept there. A failing transform throws
+// from the table, transforms back dividing by width * height and keeps the real part. The
+// weighting is done as the forward transform writes its last results back, and the division as
+// the inverse one does, each the same product of the same two values as in a sweep of its own.
+// `imaginary` is cleared first; the table is made and filled (fill_row(table, v) for each row v)
+// when `table` is null, and kept there. A failing transform throws
 // EngineFailure{transform_failed}; the transform has already sent its own line to the engine's sink.
 template <typename FillRow>
 void weight_in_frequency_domain(Engine& engine, Plane plane, Plane imaginary, Plane& table_plane, int width,
                                 int height, const FillRow& fill_row) {
-    const int lengths[2] = {width, height};   // the first entry varies fastest: columns
     WorkerPool& pool = engine.pool();
     const long row_items = (height + rows_per_item - 1) / rows_per_item;
     const std::size_t row_bytes = static_cast<std::size_t>(width) * sizeof(double);
@@ -100,12 +132,6 @@ void weight_in_frequency_domain(Engine& engine, Plane plane, Plane imaginary, Pl
         const int last = std::min(height, static_cast<int>(item + 1) * rows_per_item);
         for (int i = static_cast<int>(item) * rows_per_item; i < last; ++i) std::memset(imaginary[i], 0, row_bytes);
     });
-    engine.check_stop();
-    double* real_data = double_row(plane, 0);
-    double* imag_data = double_row(imaginary, 0);
-    if (fftn_with(engine.scratch(), &pool, 2, lengths, real_data, imag_data, forward_sign, no_scaling) != 0) {
-        throw EngineFailure{EngineError::transform_failed};
-    }
     engine.check_stop();
 
     WeightTable table = table_shape(width, height);
@@ -116,17 +142,22 @@ void weight_in_frequency_domain(Engine& engine, Plane plane, Plane imaginary, Pl
         table_plane = table.weights;
     }
     table.weights = table_plane;
-    pool.for_each(row_items, [&](long item, int) {
-        const int last = std::min(height, static_cast<int>(item + 1) * rows_per_item);
-        for (int i = static_cast<int>(item) * rows_per_item; i < last; ++i) {
-            weight_row(double_row(table.weights, frequency_index(i, height)), double_row(plane, i),
-                       double_row(imaginary, i), width);
-        }
-    });
+
+    double* real_data = double_row(plane, 0);
+    double* imag_data = double_row(imaginary, 0);
+    WeightWriter weigh{&table, width, height};
+    if (fft2_finished(engine.scratch(), &pool, width, height, real_data, imag_data, false,
+                      ElementFinish{write_weighted, &weigh}) != 0) {
+        throw EngineFailure{EngineError::transform_failed};
+    }
     engine.check_stop();
 
+    // The transform's normalisation: divisor `sample_count`, none for a single sample.
     const double sample_count = static_cast<double>(width * height);
-    if (fftn_with(engine.scratch(), &pool, 2, lengths, real_data, imag_data, inverse_sign, sample_count) != 0) {
+    double factor = 1.0 / sample_count;
+    const ElementFinish scale = sample_count == 1.0 ? ElementFinish{write_unchanged_real, nullptr}
+                                                    : ElementFinish{write_scaled_real, &factor};
+    if (fft2_finished(engine.scratch(), &pool, width, height, real_data, imag_data, true, scale) != 0) {
         throw EngineFailure{EngineError::transform_failed};
     }
     engine.check_stop();
