@@ -116,4 +116,21 @@ The module zomi scores numpy arrays with libzomi's pipeline: the score of
 a coded 8-bit grey picture against its reference, its five distortion
 factors and their maps, with the same numbers as the zomi command.")
 
+# The format libraries zomi-compare and the module open by their soname when a file of their
+# format is read: recommended, since both work without them and say which library is missing.
+get_property(opened_libraries GLOBAL PROPERTY ZOMI_RUNTIME_OPENED_LIBRARIES)
+set(opened_packages "")
+foreach(library IN LISTS opened_libraries)
+  execute_process(COMMAND dpkg-query -S "${library}" OUTPUT_VARIABLE owner ERROR_QUIET RESULT_VARIABLE owner_status)
+  if(owner_status EQUAL 0 AND owner MATCHES "^([^:, ]+)")
+    list(APPEND opened_packages ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+if(opened_packages)
+  list(REMOVE_DUPLICATES opened_packages)
+  list(JOIN opened_packages ", " opened_packages)
+  set(CPACK_DEBIAN_ZOMI-COMPARE_PACKAGE_RECOMMENDS "${opened_packages}")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "${opened_packages}")
+endif()
+
 include(CPack)

@@ -96,6 +96,34 @@ def test_depends_name_every_library_the_binaries_load(packages, tmp_path):
     assert "libstdc++-" in dev_depends and "-dev" in dev_depends.split("libstdc++-")[1], dev_depends
 
 
+def opened_library_packages(binary):
+    """The packages of the format libraries a binary opens by soname when a file of their format
+    is read: the sonames written in it, as this system's library cache resolves them."""
+    strings = run(["strings", binary]).stdout.split()
+    sonames = {word for word in strings if word.startswith(("libwebp.so.", "libavif.so.", "libjxl.so.", "libtiff.so."))}
+    owners = set()
+    cache = run(["ldconfig", "-p"]).stdout.splitlines()
+    for soname in sonames:
+        paths = [line.split("=>")[1].strip() for line in cache if line.strip().startswith(soname + " ") and "=>" in line]
+        assert paths, f"{binary} opens {soname}, which this system does not have"
+        path = os.path.realpath(paths[0])
+        owner = run(["dpkg", "-S", path])
+        if owner.returncode != 0:  # a merged-/usr path that dpkg knows under /lib
+            owner = run(["dpkg", "-S", path.replace("/usr/lib/", "/lib/", 1)])
+        assert owner.returncode == 0, f"no package holds {path}"
+        owners.add(owner.stdout.split(":")[0])
+    return owners
+
+
+def test_recommends_name_every_library_opened_at_run_time(packages, tmp_path):
+    for package in ("zomi-compare", "python3-zomi"):
+        unpacked = tmp_path / package
+        assert run(["dpkg-deb", "-x", packages[package], str(unpacked)]).returncode == 0
+        recommends = {item.strip().split(" ")[0] for item in field(packages[package], "Recommends").split(",") if item.strip()}
+        opened = opened_library_packages(str(unpacked / BINARIES[package]))
+        assert opened <= recommends, f"{package}: Recommends '{field(packages[package], 'Recommends')}' lacks {opened - recommends}"
+
+
 @pytest.mark.skipif(shutil.which("lintian") is None, reason="lintian is not installed (scripts/deps.sh installs it)")
 def test_lintian_finds_no_error(packages):
     checked = run(["lintian", "--no-tag-display-limit", *packages.values()])
