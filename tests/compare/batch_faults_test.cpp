@@ -60,10 +60,14 @@ protected:
         write_file(dir.file("large_ref.pgm"), pgm_file(large, large_side, large_side));
         write_file(dir.file("large_coded.pgm"), pgm_file(with_noise(large, 6, 6), large_side, large_side));
     }
+    // Runs zomi-compare in the test folder, each worker on one thread, so that a large pair takes
+    // long enough for a limit or a signal to land while it is scored.
     ProgramResult compare(const std::vector<std::string>& args, RunOptions options = {}) const {
         options.working_dir = dir.path();
         options.time_limit_ms = batch_limit_ms;
-        return run_program(COMPARE_PATH, args, options);
+        std::vector<std::string> one_thread = {"--threads", "1"};
+        one_thread.insert(one_thread.end(), args.begin(), args.end());
+        return run_program(COMPARE_PATH, one_thread, options);
     }
     TempDir dir;
 };
