@@ -214,6 +214,13 @@ TEST(Engine, AnInterruptEndsTheCallWithItsStatusAndIsClearedAfter) {
     stopper.join();
     EXPECT_TRUE(status == ZOMI_INTERRUPTED || status == ZOMI_OK) << zomi_status_message(status);
     EXPECT_EQ(zomi_engine_score(engine, &r, &c, nullptr, &result), ZOMI_OK);
+    // Nothing the stopped call left behind changes a later call at its size.
+    zomi_engine_result again = zomi_engine_default_result();
+    ASSERT_EQ(zomi_engine_score(engine, &br, &bc, nullptr, &again), ZOMI_OK);
+    zomi_result fresh;
+    ASSERT_EQ(zomi_score(&br, &bc, nullptr, &fresh), ZOMI_OK);
+    EXPECT_EQ(std::memcmp(&again.score, &fresh.score, sizeof fresh.score), 0);
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) EXPECT_EQ(std::memcmp(&again.factors[k], &fresh.factors[k], sizeof(double)), 0);
     zomi_engine_release(engine);
 }
 

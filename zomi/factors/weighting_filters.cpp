@@ -136,9 +136,16 @@ void weight_in_frequency_domain(Engine& engine, Plane plane, Plane imaginary, Pl
 
     WeightTable table = table_shape(width, height);
     if (table_plane == nullptr) {
+        // Kept by the caller only once whole: a table cut short by a stop or a failure is freed,
+        // so that no later call finds it half filled.
         table.weights = alloc_plane(engine.store(), table.u_count, table.v_count, 8);
-        pool.for_each(table.v_count, [&](long v, int) { fill_row(table, static_cast<int>(v)); });
-        engine.check_stop();
+        try {
+            pool.for_each(table.v_count, [&](long v, int) { fill_row(table, static_cast<int>(v)); });
+            engine.check_stop();
+        } catch (...) {
+            free_plane(table.weights);
+            throw;
+        }
         table_plane = table.weights;
     }
     table.weights = table_plane;
