@@ -330,8 +330,13 @@ std::string Page::build() {
     std::string kind = batch ? "batch" : results_[0].sequence ? "video" : "pair";
     std::string body = "<h1>zomi-compare report</h1><p class=\"summary\">";
     if (batch) body += printed("%zu pairs, %zu scored. ", results_.size(), scored);
-    body += "ZOMI = 5.797 + 0.035 f1 + 0.044 f2 + 0.01 f3 &#8722; 0.132 f4 &#8722; 0.135 f5; higher is better, identical "
-            "pictures score 5.797. Maps are drawn ";
+    // The formula from the score's own table of weights.
+    body += printed("ZOMI = %g", factor_weight(0));
+    for (int k = 1; k <= 5; ++k) {
+        const double weight = factor_weight(k);
+        body += printed(" %s %g f%d", weight < 0 ? "&#8722;" : "+", std::fabs(weight), k);
+    }
+    body += printed("; higher is better, identical pictures score %g. Maps are drawn ", factor_weight(0));
     body += options_.map_scale == ScaleMode::fixed ? "on each factor's fixed scale, so that two reports' maps compare."
                                                    : "stretched to each map's own range.";
     body += "</p>";
