@@ -3,6 +3,7 @@
 #include "output_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,8 +13,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,9 +43,24 @@ std::vector<Temporary>& temporaries() {
     return *list;
 }
 
-// The lock of the list for threads that write files at once (frames scored in parallel).
-std::mutex& list_lock() {
-    static std::mutex* const lock = new std::mutex;
+// The lock of the list for threads that write files at once (frames scored in parallel). A
+// spin lock on a lock-free flag, so that the signal handler may take it too: a cleanup signal
+// can land on any thread, and the handler must wait while another thread lists a file it has
+// just created. A thread holding it has the cleanup signals blocked, so the handler never runs
+// on the thread that holds it.
+class ListLock {
+public:
+    void lock() {
+        while (held_.test_and_set(std::memory_order_acquire)) sched_yield();
+    }
+    void unlock() { held_.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag held_ = ATOMIC_FLAG_INIT;
+};
+
+ListLock& list_lock() {
+    static ListLock* const lock = new ListLock;
     return *lock;
 }
 
@@ -87,6 +103,9 @@ void unlink_own_temporaries() {
 
 void on_cleanup_signal(int signal_number) {
     const int saved_errno = errno;
+    // Taken and never given back: a thread creating a temporary lists it first, and none creates
+    // another before the process ends by the signal below.
+    list_lock().lock();
     unlink_own_temporaries();
     // Ends the process by the same signal, as it would have without this handler.
     struct sigaction plain {};

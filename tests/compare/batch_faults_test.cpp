@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,6 +49,23 @@ std::vector<pid_t> children_of(pid_t parent) {
     pid_t child = 0;
     while (list >> child) children.push_back(child);
     return children;
+}
+
+// Processor time used by process `pid` so far, in clock ticks (user and system), or -1.
+long cpu_ticks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end_of_name = text.rfind(')');
+    if (end_of_name == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end_of_name + 2));
+    std::string field;
+    long user = -1, system = -1;
+    // After the name: state is field 3 of stat(5); utime and stime are fields 14 and 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user = std::stol(field);
+        if (number == 15) system = std::stol(field);
+    }
+    return user < 0 || system < 0 ? -1 : user + system;
 }
 
 class BatchFaults : public testing::Test {
@@ -105,16 +123,19 @@ TEST_F(BatchFaults, AWorkerKilledOrStoppedLeavesItsPairFailedWithTheSignalsName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         RunOptions options;
-        // Once both workers are scoring a large pair, one of them gets the signal.
+        // A worker that has spent a little processor time is in the middle of a large pair
+        // (a small one takes far less, a large one far more), whatever the machine's load: it
+        // gets the signal.
         options.while_running = [&c](pid_t parent) {
-            for (int waited = 0; waited < batch_limit_ms; waited += 10) {
-                const std::vector<pid_t> workers = children_of(parent);
-                if (workers.size() >= 2) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    kill(workers[0], c.signal);
-                    return;
+            constexpr long busy_ticks = 5;
+            for (int waited = 0; waited < batch_limit_ms; waited += 5) {
+                for (const pid_t worker : children_of(parent)) {
+                    if (cpu_ticks(worker) >= busy_ticks) {
+                        kill(worker, c.signal);
+                        return;
+                    }
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         };
         const ProgramResult r = compare({"--csv", "--jobs", "2", "--pairs", "pairs.txt"}, options);

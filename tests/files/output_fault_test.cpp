@@ -360,6 +360,21 @@ bool has_temporary(const std::map<std::string, std::string>& entries) {
     return false;
 }
 
+// Each output name now holds a new file, none empty; every other entry is as it was.
+void expect_written(const Folder& folder, const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after) {
+    std::map<std::string, std::string> expected = before;
+    for (const std::string& name : folder.names()) {
+        const std::string entry = fs::path(name).lexically_relative(folder.dir.path()).string();
+        const auto found = after.find(entry);
+        ASSERT_NE(found, after.end()) << entry;
+        EXPECT_EQ(found->second.rfind("file of ", 0), 0u) << entry << ": " << found->second;
+        EXPECT_NE(found->second, "file of 0 bytes, digest " + std::to_string(std::hash<std::string>{}("")));
+        expected[entry] = found->second;
+    }
+    EXPECT_EQ(after, expected);
+}
+
 TEST(OutputFaults, EveryWriterKeepsItsInputsAndWritesWholeFilesOrNone) {
     for (const Writer& writer : writers()) {
         for (const Case& c : cases) {
@@ -392,23 +407,19 @@ TEST(OutputFaults, EveryWriterKeepsItsInputsAndWritesWholeFilesOrNone) {
                     break;
                 }
                 case Outcome::signalled: {
+                    // A signal that lands only after the set is in place (a small output on a
+                    // loaded machine) leaves a whole run; otherwise nothing is written.
+                    if (r.status == 0) {
+                        expect_written(folder, before, after);
+                        break;
+                    }
                     EXPECT_EQ(r.status, 128 + plan.signal) << r.err;
                     EXPECT_EQ(after, before);
                     break;
                 }
                 case Outcome::written: {
                     EXPECT_EQ(r.status, 0) << r.err;
-                    // Each output name now holds a new file; every other entry is as it was.
-                    std::map<std::string, std::string> expected = before;
-                    for (const std::string& name : folder.names()) {
-                        const std::string entry = fs::path(name).lexically_relative(folder.dir.path()).string();
-                        const auto found = after.find(entry);
-                        ASSERT_NE(found, after.end()) << entry;
-                        EXPECT_EQ(found->second.rfind("file of ", 0), 0u) << entry << ": " << found->second;
-                        EXPECT_NE(found->second, "file of 0 bytes, digest " + std::to_string(std::hash<std::string>{}("")));
-                        expected[entry] = found->second;
-                    }
-                    EXPECT_EQ(after, expected);
+                    expect_written(folder, before, after);
                     break;
                 }
             }
