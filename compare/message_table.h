@@ -78,6 +78,7 @@ ZOMI_COMPARE_MESSAGE(below_minimum, "%s scores %.8f, below --min-score %g")
 ZOMI_COMPARE_MESSAGE(out_of_range, "%s: the weighted factor%d (%f) is out of it design range")  // zomi's own words
 ZOMI_COMPARE_MESSAGE(out_of_range_gate, "%s has a weighted factor outside its design range; --min-score fails it (--allow-out-of-range scores it as it is)")
 ZOMI_COMPARE_MESSAGE(chroma_not_scored, "%s against %s: colour is scored on its grey alone; --chroma scores Cb and Cr too")
+ZOMI_COMPARE_MESSAGE(chroma_size_mismatch, "%s has Cb and Cr planes of %d × %d but %s of %d × %d; --chroma scores planes of one size (convert both to one subsampling, as ffmpeg's -pix_fmt yuv444p does)")
 ZOMI_COMPARE_MESSAGE(frame_name, "%s frame %zu")
 ZOMI_COMPARE_MESSAGE(alpha_ignored, "%s: the alpha channel is ignored")
 // Pair lists.

@@ -194,11 +194,23 @@ py::dict score_files(const std::string& reference_path, const std::string& coded
     PairResult result;
     result.sequence = ref.sequence || coded.sequence;
     result.colour = ref.colour || coded.colour;
-    result.chroma = chroma && result.colour && !result.sequence;
+    result.chroma = chroma && result.colour;
     result.jpeg_y = ref.jpeg_y || coded.jpeg_y;
     result.reference_range = ref.luma_range;
     result.coded_range = coded.luma_range;
-    const std::vector<std::uint8_t> neutral(static_cast<std::size_t>(ref.width) * static_cast<std::size_t>(ref.height), 128);
+    // --chroma: both sides' Cb and Cr planes of one size, a grey side taking the colour side's.
+    const int ref_chroma[2] = {ref.chroma_width > 0 ? ref.chroma_width : ref.width,
+                               ref.chroma_height > 0 ? ref.chroma_height : ref.height};
+    const int coded_chroma[2] = {coded.chroma_width > 0 ? coded.chroma_width : coded.width,
+                                 coded.chroma_height > 0 ? coded.chroma_height : coded.height};
+    if (result.chroma && ref.colour && coded.colour &&
+        (ref_chroma[0] != coded_chroma[0] || ref_chroma[1] != coded_chroma[1]))
+        throw py::value_error(format_message(compare_msg::chroma_size_mismatch, reference_path.c_str(), ref_chroma[0],
+                                             ref_chroma[1], coded_path.c_str(), coded_chroma[0], coded_chroma[1]));
+    const int chroma_width = ref.colour ? ref_chroma[0] : coded_chroma[0];
+    const int chroma_height = ref.colour ? ref_chroma[1] : coded_chroma[1];
+    const std::size_t chroma_size = static_cast<std::size_t>(chroma_width) * static_cast<std::size_t>(chroma_height);
+    const std::vector<std::uint8_t> neutral(chroma_size, 128);
     for (std::size_t f = 0; f < ref.frames.size(); ++f) {
         FrameScore frame;
         zomi_status status = ZOMI_OK;
@@ -206,9 +218,10 @@ py::dict score_files(const std::string& reference_path, const std::string& coded
         for (int c = 0; c < 2 && ok && result.chroma; ++c) {
             const std::vector<std::uint8_t>& ref_plane = c == 0 ? ref.cb : ref.cr;
             const std::vector<std::uint8_t>& coded_plane = c == 0 ? coded.cb : coded.cr;
-            ok = score_plane(ref_plane.empty() ? neutral.data() : ref_plane.data(),
-                             coded_plane.empty() ? neutral.data() : coded_plane.data(), ref.width, ref.height, block_size,
-                             frame.chroma[c], status);
+            // A video's planes frame after frame; a still picture's one plane.
+            ok = score_plane(ref_plane.empty() ? neutral.data() : ref_plane.data() + f * chroma_size,
+                             coded_plane.empty() ? neutral.data() : coded_plane.data() + f * chroma_size, chroma_width,
+                             chroma_height, block_size, frame.chroma[c], status);
         }
         if (!ok) {
             const std::string message = format_message(compare_msg::score_failed, coded_path.c_str(), reference_path.c_str(),

@@ -3,6 +3,7 @@
 // frames waiting at any time are bounded, so memory stays flat however long the video.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -13,11 +14,14 @@
 
 #include "pair_result.h"
 
-// One frame of both sides, full-range luma.
+// One frame of both sides, full-range luma, and with --chroma a video side's full-range Cb and
+// Cr planes (empty for a still picture, whose planes stay in its decoded picture, and for mono).
 struct FrameTask {
     std::size_t index = 0;  // from 0
     std::vector<std::uint8_t> reference;
     std::vector<std::uint8_t> coded;
+    std::array<std::vector<std::uint8_t>, 2> reference_chroma;
+    std::array<std::vector<std::uint8_t>, 2> coded_chroma;
 };
 
 class FramePool {

@@ -55,9 +55,10 @@ public:
         if (file_.is_stream()) return {};
         return file_.video().check_all_frames(frames);
     }
-    // Frame `index` into `luma`; false at the end or on a fault (then `error` is set).
-    bool next(std::size_t index, std::vector<std::uint8_t>& luma, std::string& error) {
-        if (file_.is_video()) return file_.video().next(luma, error);
+    // Frame `index` into `luma`, and a video's Cb and Cr into `chroma` when it is not null; false
+    // at the end or on a fault (then `error` is set).
+    bool next(std::size_t index, std::vector<std::uint8_t>& luma, Y4mChroma* chroma, std::string& error) {
+        if (file_.is_video()) return file_.video().next(luma, chroma, error);
         const Decoded& decoded = file_.decoded();
         if (index >= decoded.frames.size()) return false;
         const std::size_t plane = static_cast<std::size_t>(decoded.width) * static_cast<std::size_t>(decoded.height);
@@ -137,6 +138,16 @@ const char* side_range(InputFile& file) {
     return file.is_video() ? range_name(file.video().layout().limited_range) : file.decoded().luma_range.c_str();
 }
 
+// Whether a side has colour: a colour still picture, or a video with Cb and Cr planes.
+bool side_colour(InputFile& file) { return file.is_video() ? file.video().layout().colour : file.decoded().colour; }
+
+// The size of a colour side's Cb and Cr planes: a video's at its subsampling, a still picture's
+// at its own size.
+void side_chroma_size(InputFile& file, int& width, int& height) {
+    width = file.is_video() ? file.video().layout().chroma_width : file.width();
+    height = file.is_video() ? file.video().layout().chroma_height : file.height();
+}
+
 // Scores one pair of Cb or Cr planes into `plane` by the grey planes' pipeline, without maps;
 // false when libzomi fails, with its status in `status`.
 bool score_chroma_plane(const std::uint8_t* reference, const std::uint8_t* coded, int width, int height,
@@ -157,12 +168,15 @@ bool score_chroma_plane(const std::uint8_t* reference, const std::uint8_t* coded
     return true;
 }
 
-// A picture's Cb or Cr plane: its own, or for a grey picture the plane of 128 every grey
-// pixel has (R = G = B gives no colour difference).
-const std::uint8_t* chroma_plane(const Decoded& picture, int c, std::vector<std::uint8_t>& neutral) {
+// A side's Cb or Cr plane of one frame: a video frame's own (read with the frame), a still
+// picture's own, or for a grey side (a grey picture, a mono video) the plane of 128 every grey
+// pixel has (R = G = B gives no colour difference), of `size` samples.
+const std::uint8_t* chroma_plane(const std::vector<std::uint8_t>& frame_plane, const Decoded& picture, int c,
+                                 std::size_t size, std::vector<std::uint8_t>& neutral) {
+    if (!frame_plane.empty()) return frame_plane.data();
     const std::vector<std::uint8_t>& own = c == 0 ? picture.cb : picture.cr;
     if (!own.empty()) return own.data();
-    neutral.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height), 128);
+    neutral.assign(size, 128);
     return neutral.data();
 }
 
@@ -223,8 +237,24 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     zomi_engine_options settings = zomi_engine_default_options();
     settings.block_size = options.block_size;
     const bool sequence = result.sequence;
-    result.colour = reference->decoded().colour || coded.decoded().colour;
-    result.chroma = options.read.chroma && result.colour && !result.sequence;
+    result.colour = side_colour(*reference) || side_colour(coded);
+    result.chroma = options.read.chroma && result.colour;
+    // --chroma: the planes of both sides have one size (a grey side takes the colour side's).
+    int chroma_width = width, chroma_height = height;
+    if (result.chroma) {
+        int sizes[2][2] = {};
+        side_chroma_size(*reference, sizes[0][0], sizes[0][1]);
+        side_chroma_size(coded, sizes[1][0], sizes[1][1]);
+        const bool reference_colour = side_colour(*reference), coded_colour = side_colour(coded);
+        if (reference_colour && coded_colour && (sizes[0][0] != sizes[1][0] || sizes[0][1] != sizes[1][1])) {
+            result.error = format_message(compare_msg::chroma_size_mismatch, reference->name().c_str(), sizes[0][0],
+                                          sizes[0][1], coded.name().c_str(), sizes[1][0], sizes[1][1]);
+            result.frames.clear();
+            return result;
+        }
+        chroma_width = reference_colour ? sizes[0][0] : sizes[1][0];
+        chroma_height = reference_colour ? sizes[0][1] : sizes[1][1];
+    }
     result.jpeg_y = reference->decoded().jpeg_y || coded.decoded().jpeg_y;
     if (result.colour && !result.chroma)
         result.notes.push_back(format_message(compare_msg::chroma_not_scored, pair.coded.c_str(), pair.reference.c_str()));
@@ -265,15 +295,19 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
             write_map_files(frame_files, options, {index, pair_count, sequence, f}, reference_plane, coded_plane, maps);
         return error.empty() ? publish_outputs(frame_files) : error;
     };
-    // --chroma: a still colour pair's Cb and Cr planes, each by the grey planes' pipeline.
-    auto add_chroma = [&](FrameScore& frame) -> std::string {
+    // --chroma: a colour pair's Cb and Cr planes of one frame, each by the grey planes' pipeline
+    // at its own size.
+    const std::size_t chroma_size = static_cast<std::size_t>(chroma_width) * static_cast<std::size_t>(chroma_height);
+    auto add_chroma = [&](const FrameTask& task, FrameScore& frame) -> std::string {
         if (!result.chroma) return {};
         std::vector<std::uint8_t> neutral_reference, neutral_coded;
         for (int c = 0; c < 2; ++c) {
             zomi_status status = ZOMI_OK;
-            if (!score_chroma_plane(chroma_plane(reference->decoded(), c, neutral_reference),
-                                    chroma_plane(coded.decoded(), c, neutral_coded), width, height,
-                                    options.block_size, frame.chroma[c], status))
+            const std::size_t p = static_cast<std::size_t>(c);
+            if (!score_chroma_plane(
+                    chroma_plane(task.reference_chroma[p], reference->decoded(), c, chroma_size, neutral_reference),
+                    chroma_plane(task.coded_chroma[p], coded.decoded(), c, chroma_size, neutral_coded), chroma_width,
+                    chroma_height, options.block_size, frame.chroma[c], status))
                 return format_message(compare_msg::score_failed, pair.coded.c_str(), pair.reference.c_str(),
                                       zomi_status_message(status));
         }
@@ -284,7 +318,7 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
             FrameMaps maps;
             const std::string error = mapped(worker, task.index, task.reference.data(), task.coded.data(), maps);
             frame = frame_score(scored_of(maps.result));
-            return error.empty() ? add_chroma(frame) : error;
+            return error.empty() ? add_chroma(task, frame) : error;
         }
         const zomi_picture reference_picture{task.reference.data(), width, height, 0};
         const zomi_picture coded_picture{task.coded.data(), width, height, 0};
@@ -296,7 +330,7 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
                                   zomi_status_message(status));
         frame = frame_score(scored);
         if (maps_wanted) lowest.offer(task, frame.score);
-        return add_chroma(frame);
+        return add_chroma(task, frame);
     };
     // Out of memory in a thread (a heatmap's buffers) fails the frame, not the process.
     auto score_frame = [&](int worker, const FrameTask& task, FrameScore& frame) -> std::string {
@@ -314,9 +348,10 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
     for (std::size_t f = 0;; ++f) {
         FrameTask task = pool.spare();
         task.index = f;
-        const bool have_reference = reference_frames.next(f, task.reference, error);
+        const bool have_reference =
+            reference_frames.next(f, task.reference, result.chroma ? &task.reference_chroma : nullptr, error);
         if (!error.empty()) break;
-        const bool have_coded = coded_frames.next(f, task.coded, error);
+        const bool have_coded = coded_frames.next(f, task.coded, result.chroma ? &task.coded_chroma : nullptr, error);
         if (!error.empty()) break;
         if (have_reference != have_coded) {
             // A stream ended before the other side: the counts differ.

@@ -34,7 +34,7 @@ std::string decode_any(Bytes bytes, const std::string& name, const ReadSettings&
         case Format::jpeg: return decode_jpeg(bytes, name, settings, out);
         case Format::pgm:
         case Format::ppm: return decode_netpbm(bytes, name, settings, out);
-        case Format::y4m: return decode_y4m(bytes, name, settings.limits, out);
+        case Format::y4m: return decode_y4m(bytes, name, settings, out);
         case Format::webp: return decode_webp(bytes, name, settings, out);
         case Format::avif: return decode_avif(bytes, name, settings, out);
         case Format::jxl: return decode_jxl(bytes, name, settings, out);

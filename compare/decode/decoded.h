@@ -42,10 +42,13 @@ struct Decoded {
     std::vector<std::string> notes;           // remarks for standard error (alpha ignored)
     bool sequence = false;                    // a video format (Y4M), even with one frame
     std::string luma_range;                   // a Y4M's: "limited" (expanded to full) or "full"
-    bool colour = false;                      // a colour picture, made grey by the grey rule
+    bool colour = false;                      // a colour picture (made grey by the grey rule, or a
+                                              // Y4M with Cb and Cr planes)
     bool jpeg_y = false;                      // grey is a colour JPEG's own Y channel (--jpeg-y)
     std::vector<std::uint8_t> cb, cr;         // with ReadSettings::chroma and a colour picture:
-                                              // width x height colour-difference planes
+                                              // its colour-difference planes, frame after frame
+    int chroma_width = 0;                     // of each of those planes: a Y4M's subsampled size;
+    int chroma_height = 0;                    // 0 for width x height
 };
 
 using Bytes = std::span<const std::uint8_t>;

@@ -25,8 +25,9 @@ std::string decode_avif(Bytes bytes, const std::string& name, const ReadSettings
 std::string decode_jxl(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out);
 std::string decode_tiff(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out);
 
-// Y4M with 8-bit samples: the Y plane of every frame, pointing into `bytes` (which must outlive `out`).
-std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out);
+// Y4M with 8-bit samples: the Y plane of every frame, pointing into `bytes` (which must outlive
+// `out`), and with `settings.chroma` a colour video's Cb and Cr planes of every frame, copied.
+std::string decode_y4m(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out);
 
 // Headerless bytes of exactly width x height; points into `bytes`.
 std::string decode_raw(Bytes bytes, const std::string& name, int width, int height, Decoded& out);

@@ -1,7 +1,8 @@
 // Y4M: a header line "YUV4MPEG2" with space-separated fields (W width, H height, C colour space,
 // XCOLORRANGE=FULL or =LIMITED, others ignored), then frames, each a line starting "FRAME" and
-// the planes: Y (width x height), then the chroma and alpha planes of the colour space, which are
-// skipped. Luma is limited range unless the header says FULL, and is brought to full range.
+// the planes: Y (width x height), then the Cb and Cr planes of the colour space at its
+// subsampling, and 444alpha's alpha plane, which is skipped. Samples are limited range unless the
+// header says FULL, and are brought to full range: luma 16..235 and chroma 16..240 to 0..255.
 #include "y4m.h"
 
 #include <algorithm>
@@ -36,6 +37,9 @@ constexpr ColourSpace colour_spaces[] = {
 constexpr int limited_black = 16;
 constexpr int limited_span = 219;
 constexpr int full_white = 255;
+// Limited-range chroma: centred on 128, spanning 224 where full range spans 255.
+constexpr int chroma_centre = 128;
+constexpr int limited_chroma_span = 224;
 
 // The expansion of every sample value, computed once.
 std::array<std::uint8_t, 256> expansion_table() {
@@ -44,6 +48,19 @@ std::array<std::uint8_t, 256> expansion_table() {
         const int above = std::clamp(y - limited_black, 0, limited_span);
         table[static_cast<std::size_t>(y)] =
             static_cast<std::uint8_t>((above * full_white + limited_span / 2) / limited_span);
+    }
+    return table;
+}
+
+// The chroma expansion of every sample value, computed once: halves (C = 16 and 240 only)
+// rounded away from the centre, so that 16 and 240 reach 0 and 255.
+std::array<std::uint8_t, 256> chroma_expansion_table() {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const int scaled = (c - chroma_centre) * full_white;
+        const int magnitude = ((scaled < 0 ? -scaled : scaled) + limited_chroma_span / 2) / limited_chroma_span;
+        const int value = chroma_centre + (scaled < 0 ? -magnitude : magnitude);
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::clamp(value, 0, full_white));
     }
     return table;
 }
@@ -117,6 +134,10 @@ std::string parse_y4m_header(const std::string& header, const std::string& name,
     layout.height = static_cast<int>(height);
     layout.luma_bytes = static_cast<std::size_t>(width * height);
     layout.frame_bytes = layout.luma_bytes + static_cast<std::size_t>(space->extra_planes * chroma_width * chroma_height);
+    layout.colour = space->extra_planes >= 2;
+    layout.chroma_width = layout.colour ? static_cast<int>(chroma_width) : 0;
+    layout.chroma_height = layout.colour ? static_cast<int>(chroma_height) : 0;
+    layout.chroma_bytes = static_cast<std::size_t>(layout.chroma_width) * static_cast<std::size_t>(layout.chroma_height);
     return {};
 }
 
@@ -131,9 +152,15 @@ void expand_limited_range(std::uint8_t* luma, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) luma[i] = table[luma[i]];
 }
 
+void expand_limited_chroma(std::uint8_t* chroma, std::size_t count) {
+    static const std::array<std::uint8_t, 256> table = chroma_expansion_table();
+    for (std::size_t i = 0; i < count; ++i) chroma[i] = table[chroma[i]];
+}
+
 const char* range_name(bool limited_range) { return limited_range ? "limited" : "full"; }
 
-std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits& limits, Decoded& out) {
+std::string decode_y4m(Bytes bytes, const std::string& name, const ReadSettings& settings, Decoded& out) {
+    const DecodeLimits& limits = settings.limits;
     std::string header;
     std::size_t at = 0;
     if (!line_in(bytes, 0, header, at)) return format_message(compare_msg::y4m_header, name.c_str(), compare_msg::y4m_no_end);
@@ -145,6 +172,7 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
     out.frames.clear();
     out.sequence = true;
     out.luma_range = range_name(layout.limited_range);
+    out.colour = layout.colour;
     // Every frame is checked before any is scored, so that a short last frame is an error and
     // not a partial result.
     while (at < bytes.size()) {
@@ -162,6 +190,22 @@ std::string decode_y4m(Bytes bytes, const std::string& name, const DecodeLimits&
         at = data + layout.frame_bytes;
     }
     if (out.frames.empty()) return format_message(compare_msg::y4m_no_frames, name.c_str());
+    if (settings.chroma && layout.colour) {
+        // Every frame's Cb and Cr, frame after frame, brought to full range like its luma.
+        const std::size_t plane = layout.chroma_bytes;
+        out.chroma_width = layout.chroma_width;
+        out.chroma_height = layout.chroma_height;
+        out.cb.resize(out.frames.size() * plane);
+        out.cr.resize(out.frames.size() * plane);
+        for (std::size_t f = 0; f < out.frames.size(); ++f) {
+            std::memcpy(out.cb.data() + f * plane, out.frames[f] + layout.luma_bytes, plane);
+            std::memcpy(out.cr.data() + f * plane, out.frames[f] + layout.luma_bytes + plane, plane);
+        }
+        if (layout.limited_range) {
+            expand_limited_chroma(out.cb.data(), out.cb.size());
+            expand_limited_chroma(out.cr.data(), out.cr.size());
+        }
+    }
     if (layout.limited_range) {
         // Expanded copies: the bytes themselves are only read.
         out.pixels.resize(out.frames.size() * layout.luma_bytes);
@@ -232,7 +276,7 @@ std::string Y4mReader::begin(files::InputFile& file, const std::string& start, c
     return {};
 }
 
-bool Y4mReader::frame(std::uint8_t* luma, std::string& error) {
+bool Y4mReader::frame(std::uint8_t* luma, Y4mChroma* chroma, std::string& error) {
     const long long number = frames_read_ + 1;
     std::string line;
     switch (read_line(line, error)) {
@@ -245,34 +289,48 @@ bool Y4mReader::frame(std::uint8_t* luma, std::string& error) {
             return false;
     }
     if (error = check_y4m_frame_header(line, name_, number); !error.empty()) return false;
-    const long long got = take(luma, layout_.luma_bytes);
-    const long long rest = got == static_cast<long long>(layout_.luma_bytes)
-                               ? take(nullptr, layout_.frame_bytes - layout_.luma_bytes)
-                               : 0;
-    if (got < 0 || rest < 0) {
-        error = format_message(compare_msg::cant_read, name_.c_str(), std::strerror(file_->errno_value()));
-        return false;
+    // The frame's pieces in order: luma, then Cb and Cr when they are kept, then the rest skipped.
+    const bool keep_chroma = luma != nullptr && chroma != nullptr && layout_.colour;
+    std::uint8_t* pieces[] = {luma, keep_chroma ? (*chroma)[0].data() : nullptr,
+                              keep_chroma ? (*chroma)[1].data() : nullptr, nullptr};
+    const std::size_t chroma_bytes = keep_chroma ? layout_.chroma_bytes : 0;
+    const std::size_t sizes[] = {layout_.luma_bytes, chroma_bytes, chroma_bytes,
+                                 layout_.frame_bytes - layout_.luma_bytes - 2 * chroma_bytes};
+    long long available = 0;
+    for (std::size_t p = 0; p < 4; ++p) {
+        const long long got = take(pieces[p], sizes[p]);
+        if (got < 0) {
+            error = format_message(compare_msg::cant_read, name_.c_str(), std::strerror(file_->errno_value()));
+            return false;
+        }
+        available += got;
+        if (got < static_cast<long long>(sizes[p])) break;
     }
-    const long long available = got + rest;
     if (available < static_cast<long long>(layout_.frame_bytes)) {
         error = format_message(compare_msg::y4m_short_frame, name_.c_str(), number, available,
                                static_cast<long long>(layout_.frame_bytes));
         return false;
     }
     if (luma != nullptr && layout_.limited_range) expand_limited_range(luma, layout_.luma_bytes);
+    if (keep_chroma && layout_.limited_range)
+        for (std::vector<std::uint8_t>& plane : *chroma) expand_limited_chroma(plane.data(), plane.size());
     ++frames_read_;
     return true;
 }
 
-bool Y4mReader::next(std::vector<std::uint8_t>& luma, std::string& error) {
+bool Y4mReader::next(std::vector<std::uint8_t>& luma, std::string& error) { return next(luma, nullptr, error); }
+
+bool Y4mReader::next(std::vector<std::uint8_t>& luma, Y4mChroma* chroma, std::string& error) {
     error.clear();
     luma.resize(layout_.luma_bytes);
-    return frame(luma.data(), error);
+    if (chroma != nullptr)
+        for (std::vector<std::uint8_t>& plane : *chroma) plane.resize(layout_.colour ? layout_.chroma_bytes : 0);
+    return frame(luma.data(), chroma, error);
 }
 
 std::string Y4mReader::check_all_frames(long long& count) {
     std::string error;
-    while (frame(nullptr, error)) {
+    while (frame(nullptr, nullptr, error)) {
     }
     if (!error.empty()) return error;
     count = frames_read_;

@@ -52,6 +52,11 @@ public:
         for (std::size_t f = 0; f < result.frames.size(); ++f) {
             std::fprintf(out_, "frame %zu: ", f + 1);
             std::fprintf(out_, score_line, result.frames[f].score);
+            // With --chroma, the frame's Cb and Cr scores on lines of their own.
+            for (int c = 0; c < 2 && result.chroma; ++c) {
+                std::fprintf(out_, "frame %zu: %s ", f + 1, chroma_labels[c]);
+                std::fprintf(out_, score_line, result.frames[f].chroma[c].score);
+            }
         }
         std::fprintf(out_, "mean:\n");
         print_factors(mean_over_frames(result));

@@ -197,7 +197,9 @@ TEST_F(Video, StandardInputAndPipesAreReadAsStreams) {
     const ProgramResult short_stream = sh("cat cut.y4m | " + program + " ref.y4m -");
     EXPECT_EQ(short_stream.status, some_failed);
     EXPECT_EQ(short_stream.out, "");
-    EXPECT_EQ(short_stream.err, "zomi-compare: standard input ended after 3 frames but ref.y4m goes on\n");
+    EXPECT_EQ(short_stream.err,
+              "zomi-compare: note: - against ref.y4m: colour is scored on its grey alone; --chroma scores Cb and Cr too\n"
+              "zomi-compare: standard input ended after 3 frames but ref.y4m goes on\n");
     // Standard input named twice is a command-line fault.
     EXPECT_EQ(compare({"-", "-"}).status, usage_failure);
 }

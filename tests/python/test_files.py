@@ -152,3 +152,34 @@ def test_errors_carry_the_commands_messages(folder):
         f.write(b"GIF89a" + bytes(64))
     with pytest.raises(ValueError, match="is a GIF file, which is not read; convert it first"):
         zomi.read_picture("anim.gif")
+
+
+def y4m_colour(path, luma, cb, cr, colour_space):
+    """A colour Y4M from the documented layout: per frame "FRAME\\n", Y, Cb, Cr (limited range)."""
+    frames, height, width = luma.shape
+    with open(path, "wb") as f:
+        f.write(b"YUV4MPEG2 W%d H%d F25:1 C%s\n" % (width, height, colour_space))
+        for y, u, v in zip(luma, cb, cr):
+            f.write(b"FRAME\n" + y.tobytes() + u.tobytes() + v.tobytes())
+
+
+def test_score_files_scores_a_colour_videos_chroma_as_the_command(folder):
+    os.chdir(folder)
+    rng = np.random.default_rng(5)
+    # Odd sides: 4:2:0 planes of 23 x 16, rounded up.
+    chroma_shape = (2, (HEIGHT + 1) // 2, (WIDTH + 1) // 2)
+    luma = rng.integers(16, 236, size=(2, HEIGHT, WIDTH), dtype=np.uint8)
+    cb, cr = (rng.integers(16, 241, size=chroma_shape, dtype=np.uint8) for _ in range(2))
+    y4m_colour("ref.y4m", luma, cb, cr, b"420jpeg")
+    y4m_colour("coded.y4m", np.roll(luma, 1, axis=2), np.roll(cb, 1, axis=1), cr[:, ::-1, :].copy(), b"420jpeg")
+    for args in ((), ("--chroma",)):
+        scored = zomi.score_files("ref.y4m", "coded.y4m", chroma=bool(args))
+        assert scored == compare_json(folder, *args, "ref.y4m", "coded.y4m")
+        assert scored["colour"] is True and scored["chroma_scored"] == bool(args)
+        assert ("chroma" in scored["frames"][1]) == bool(args) and ("chroma" in scored["mean"]) == bool(args)
+    # A 4:4:4 side against a 4:2:0 one: planes of two sizes are refused, with the command's message.
+    full_chroma = np.repeat(np.repeat(cb, 2, axis=1), 2, axis=2)[:, :HEIGHT, :WIDTH].copy()
+    y4m_colour("444.y4m", luma, full_chroma, full_chroma, b"444")
+    with pytest.raises(ValueError, match="--chroma scores planes of one size"):
+        zomi.score_files("ref.y4m", "444.y4m", chroma=True)
+    assert zomi.score_files("ref.y4m", "444.y4m") == compare_json(folder, "ref.y4m", "444.y4m")
