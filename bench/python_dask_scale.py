@@ -54,7 +54,7 @@ def run_example(folder, workers, output):
     run = subprocess.run([sys.executable, EXAMPLE, folder, output, "--workers", str(workers), "--timing"],
                          capture_output=True, text=True, check=True)
     whole = time.perf_counter() - started
-    scored = float(re.search(r"pairs scored in ([0-9.]+) s", run.stderr).group(1))
+    scored = float(re.search(r"pairs (?:\([0-9]+ rows\) )?scored in ([0-9.]+) s", run.stderr).group(1))
     with open(output) as table:
         return scored, whole, table.read()
 
