@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,14 @@ long cpu_ticks(pid_t pid) {
         if (number == 15) system = std::stol(field);
     }
     return user < 0 || system < 0 ? -1 : user + system;
+}
+
+// The state letter of process `pid` (R, S, T, Z, ...), or 0 when it is gone.
+char process_state(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end_of_name = text.rfind(')');
+    return end_of_name == std::string::npos || end_of_name + 2 >= text.size() ? 0 : text[end_of_name + 2];
 }
 
 class BatchFaults : public testing::Test {
@@ -126,12 +135,23 @@ TEST_F(BatchFaults, AWorkerKilledOrStoppedLeavesItsPairFailedWithTheSignalsName)
         // A worker that has spent a little processor time is in the middle of a large pair
         // (a small one takes far less, a large one far more), whatever the machine's load: it
         // gets the signal.
-        options.while_running = [&c](pid_t parent) {
+        // The kernel discards SIGTSTP sent to a process of an orphaned process group (as the
+        // test's may be, by how it was started): such a worker goes on, and its pair is scored.
+        std::atomic<bool> landed{true};
+        options.while_running = [&c, &landed](pid_t parent) {
             constexpr long busy_ticks = 5;
             for (int waited = 0; waited < batch_limit_ms; waited += 5) {
                 for (const pid_t worker : children_of(parent)) {
                     if (cpu_ticks(worker) >= busy_ticks) {
                         kill(worker, c.signal);
+                        if (c.signal == SIGTSTP) {
+                            bool stopped = false;
+                            for (int look = 0; look < 300 && !stopped; ++look) {
+                                stopped = process_state(worker) == 'T';
+                                if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            }
+                            landed = stopped;
+                        }
                         return;
                     }
                 }
@@ -139,9 +159,14 @@ TEST_F(BatchFaults, AWorkerKilledOrStoppedLeavesItsPairFailedWithTheSignalsName)
             }
         };
         const ProgramResult r = compare({"--csv", "--jobs", "2", "--pairs", "pairs.txt"}, options);
-        EXPECT_EQ(r.status, some_failed) << r.err;
         const std::vector<std::string> errors = error_column(r.out);
         ASSERT_EQ(errors.size(), 3u) << r.out;
+        if (!landed) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(errors, (std::vector<std::string>{"", "", ""}));
+            continue;
+        }
+        EXPECT_EQ(r.status, some_failed) << r.err;
         const std::string failed = std::string("large_coded.pgm against large_ref.pgm: ") + c.message;
         // One of the two large pairs is lost with its worker; the other pairs are scored.
         EXPECT_TRUE((errors[0] == failed && errors[1].empty()) || (errors[0].empty() && errors[1] == failed))
