@@ -4,9 +4,7 @@
 // naming the pair and the signal or the limit; every other pair is scored; no run hangs.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 
 #include "pictures.h"
 #include "support/temp_dir.h"
+#include "support/temporary_watch.h"
 
 namespace {
 
@@ -188,24 +187,8 @@ TEST_F(BatchFaults, AWorkerKilledWhileItWritesHeatmapsLeavesNoTemporaryFile) {
     // cannot catch.
     const std::string folder = dir.path();
     options.while_running = [folder](pid_t) {
-        const int watch = inotify_init1(IN_CLOEXEC);
-        if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return;
-        alignas(inotify_event) char buffer[4096];
-        for (int waited = 0; waited < batch_limit_ms; waited += 50) {
-            pollfd ready{watch, POLLIN, 0};
-            if (poll(&ready, 1, 50) <= 0) continue;
-            const ssize_t got = read(watch, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && std::strncmp(event->name, ".zomi-", 6) == 0) {
-                    kill(static_cast<pid_t>(std::atol(event->name + 6)), SIGKILL);
-                    close(watch);
-                    return;
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        close(watch);
+        on_first_temporary(folder, batch_limit_ms,
+                           [](const char* name) { kill(static_cast<pid_t>(std::atol(name + 6)), SIGKILL); });
     };
     const ProgramResult r = compare({"--csv", "--jobs", "2", "--heatmap", "m", "--pairs", "pairs.txt"}, options);
     EXPECT_EQ(r.status, some_failed) << r.err;

@@ -8,17 +8,10 @@
 
 #include "pictures.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
-// The factor lines and the score line of a text, in order ("factorK: ..." and "ZOMI = ...").
-std::string number_lines(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line, kept;
-    while (std::getline(lines, line))
-        if (line.rfind("factor", 0) == 0 || line.rfind("ZOMI = ", 0) == 0) kept += line + "\n";
-    return kept;
-}
 
 // What zomi prints for the pair with -d 1: factor lines on standard error, the score on output.
 std::string zomi_numbers(const std::string& reference, const std::string& coded, int side, int block) {

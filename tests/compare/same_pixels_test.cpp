@@ -15,19 +15,12 @@
 #include "pictures.h"
 #include "support/readme_blocks.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
 constexpr const char* photographs[] = {"astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg"};
 
-// The factor lines and the score line of a text ("factorK: ..." and "ZOMI = ...").
-std::string number_lines(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line, kept;
-    while (std::getline(lines, line))
-        if (line.rfind("factor", 0) == 0 || line.rfind("ZOMI = ", 0) == 0) kept += line + "\n";
-    return kept;
-}
 
 // README's ImageMagick recipe (the first line of its recipe block), from `in` to `out`.
 std::string imagemagick_recipe(const std::string& in, const std::string& out) {

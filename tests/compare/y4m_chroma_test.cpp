@@ -12,6 +12,7 @@
 
 #include "pictures.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -102,14 +103,6 @@ std::string zomi_lines(const std::vector<std::string>& row, int first) {
     return lines + line;
 }
 
-// The factor and score lines of zomi's output.
-std::string number_lines(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line, kept;
-    while (std::getline(lines, line))
-        if (line.rfind("factor", 0) == 0 || line.rfind("ZOMI = ", 0) == 0) kept += line + "\n";
-    return kept;
-}
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;

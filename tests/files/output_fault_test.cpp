@@ -5,7 +5,6 @@
 // message, with no input written, no run blocked and no temporary file left.
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,7 +16,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <poll.h>
 #include <random>
 #include <string>
 #include <time.h>
@@ -25,6 +23,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/temporary_watch.h"
 
 namespace {
 
@@ -220,24 +219,7 @@ struct Plan {
 // Sends `signal` to the run as soon as its first temporary file appears in `folder`.
 std::function<void(pid_t)> signal_when_writing(const std::string& folder, int signal) {
     return [folder, signal](pid_t child) {
-        const int watch = inotify_init1(IN_CLOEXEC);
-        if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return;
-        alignas(inotify_event) char buffer[4096];
-        for (int waited = 0; waited < watch_limit_ms; waited += 50) {
-            pollfd ready{watch, POLLIN, 0};
-            if (poll(&ready, 1, 50) <= 0) continue;
-            const ssize_t got = read(watch, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && std::strncmp(event->name, ".zomi-", 6) == 0) {
-                    kill(child, signal);
-                    close(watch);
-                    return;
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        close(watch);
+        on_first_temporary(folder, watch_limit_ms, [child, signal](const char*) { kill(child, signal); });
     };
 }
 
