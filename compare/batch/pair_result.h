@@ -20,7 +20,8 @@ struct FrameScore : PlaneScore {
 };
 
 // Copies a libzomi result (zomi_result, zomi_engine_result) into a caller's score of the same
-// fields (PlaneScore, the Python module's Result): factors, weighted factors, score, range bits.
+// fields (PlaneScore, the Python module's Result, the other library result): factors, weighted
+// factors, score, range bits.
 template <class Score, class LibraryResult>
 void copy_scores(const LibraryResult& scored, Score& score) {
     for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {

@@ -108,30 +108,27 @@ private:
     std::vector<Kept> kept_;
 };
 
+// The factor maps' ranges of one library result (zomi_result, zomi_engine_result) into another.
+template <class Target, class Source>
+void copy_map_ranges(const Source& from, Target& to) {
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+        to.map_minimum[k] = from.map_minimum[k];
+        to.map_maximum[k] = from.map_maximum[k];
+    }
+}
+
 // The engine's result as the one-shot call's struct (which the map files read), and back.
 zomi_result plain_result(const zomi_engine_result& scored) {
     zomi_result plain{};
-    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-        plain.factors[k] = scored.factors[k];
-        plain.weighted[k] = scored.weighted[k];
-        plain.map_minimum[k] = scored.map_minimum[k];
-        plain.map_maximum[k] = scored.map_maximum[k];
-    }
-    plain.score = scored.score;
-    plain.out_of_range = scored.out_of_range;
+    copy_scores(scored, plain);
+    copy_map_ranges(scored, plain);
     return plain;
 }
 
 zomi_engine_result scored_of(const zomi_result& plain) {
     zomi_engine_result scored = zomi_engine_default_result();
-    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-        scored.factors[k] = plain.factors[k];
-        scored.weighted[k] = plain.weighted[k];
-        scored.map_minimum[k] = plain.map_minimum[k];
-        scored.map_maximum[k] = plain.map_maximum[k];
-    }
-    scored.score = plain.score;
-    scored.out_of_range = plain.out_of_range;
+    copy_scores(plain, scored);
+    copy_map_ranges(plain, scored);
     return scored;
 }
 
