@@ -17,7 +17,8 @@ Engine::~Engine() { release_all(); }
 
 void Engine::release_size_work() {
     for (Plane* plane :
-         {&size_.error, &size_.imaginary, &size_.map, &size_.edges, &size_.second, &size_.lowpass, &size_.bandpass}) {
+         {&size_.error, &size_.imaginary, &size_.map, &size_.edges, &size_.second, &size_.marks, &size_.lowpass,
+          &size_.bandpass}) {
         release_plane(*plane);
     }
     size_.width = size_.height = 0;

@@ -24,8 +24,9 @@ struct SizeWork {
     Plane error = nullptr;       // E: handed from factor to factor
     Plane imaginary = nullptr;   // the transforms' imaginary parts; after them the factors' scratch
     Plane map = nullptr;         // M: the factor maps, made only when maps are asked for
-    Plane edges = nullptr;       // the edge map of a reference not held by the engine
-    Plane second = nullptr;      // factor 5's plane while factor 4 runs beside it (engines of several threads)
+    Plane edges = nullptr;       // the edge map of a reference not held by the engine (2 bytes per pixel)
+    Plane second = nullptr;      // factor 5's map while factor 4 runs beside it (engines of several threads)
+    Plane marks = nullptr;       // factor 5's 1-byte marks of the positions it weighed, made when no map is asked for
     Plane lowpass = nullptr;     // the two weight tables, filled on first use
     Plane bandpass = nullptr;
 };
