@@ -58,17 +58,14 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
     // Below this many pixels a stage takes less than waking the workers does.
     constexpr long smallest_spread_pixels = 1L << 13;
     engine.pool().spread(static_cast<long>(width) * height >= smallest_spread_pixels);
-    SizeWork& work = engine.size_work(width, height, request.maps);
-    // Without maps the factors see no map plane (one kept from an earlier call stays aside).
-    struct MapAside {
+    SizeWork& work = engine.size_work(width, height);
+    // The maps take the imaginary plane for the length of this call.
+    struct MapForTheCall {
         SizeWork& work;
-        Plane kept;   // the map plane set aside, or null
-        ~MapAside() {
-            if (kept != nullptr) work.map = kept;
-        }
-    } aside{work, request.maps ? nullptr : work.map};
-    if (!request.maps) work.map = nullptr;
-    Plane map = work.map;
+        ~MapForTheCall() { work.map = nullptr; }
+    } map_for_the_call{work};
+    work.map = request.maps ? work.imaginary : nullptr;
+    const Plane map = work.map;
 
     ReferenceParts parts{};
     if (reference == nullptr) {
@@ -94,10 +91,7 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
     // error in E (M: its squares where visible). From here on E is only read: factors 3, 4 and
     // 5 measure this error, so the order of these calls is part of the score's definition.
     factors[1] = luminance_error_factor(engine, work, parts.pixels, coded, parts.luminance_energy);
-    if (!engine.keeps()) {
-        engine.release_plane(work.bandpass);
-        if (map != nullptr) engine.release_plane(work.imaginary);   // factors 4 and 5 use the map
-    }
+    if (!engine.keeps()) engine.release_plane(work.bandpass);
     report(2, map);
 
     // Factor 3: jumps of E across the block grid; without maps it stores nothing.
@@ -105,10 +99,10 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
     factors[2] = blocking_factor(work.error, map, width, height, request.block_size);
     report(3, map);
 
-    // Factor 4 adds onto a plane of zeros: the map, or without maps the transforms' imaginary
-    // plane, which no one needs until the next call. Factor 5 marks the positions it weighs in
-    // the map, or without maps in a plane of bytes.
-    Plane target = map != nullptr ? map : work.imaginary;
+    // Factor 4 adds onto a plane of zeros: the transforms' imaginary plane, which no one needs
+    // until the next call (it is the map when maps are asked for). Factor 5 marks the positions
+    // it weighs in the map, or without maps in a plane of bytes.
+    Plane target = work.imaginary;
 
     // Factor 5 needs the edges of the reference. An edge map made here can take the block the
     // band-pass table left, so the blocks kept in the store are given back only after it.
