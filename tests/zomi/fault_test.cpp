@@ -228,8 +228,9 @@ TEST(Faults, ARunFitsInTwoPlanesOfDoubles) {
 #else
     // At its peak a run holds the error and imaginary planes (8 bytes per pixel each), one weight
     // table (2), the pictures (2) and the transform's staging: about 84 MB of address space at
-    // 2048 x 2048, the factor maps of -d 2 in the imaginary plane. The limit, 23.4 bytes per
-    // pixel, leaves room for the program's own mappings and none for a third plane of doubles.
+    // 2048 x 2048, the factor maps of -d 2 and -f in the imaginary plane and each map picture of
+    // -f in a block given back before. The limit, 23.4 bytes per pixel, leaves room for the
+    // program's own mappings and none for a third plane of doubles.
     constexpr int side = 2048;
     TempDir dir;
     std::string reference(side * side, '\0'), coded(side * side, '\0');
@@ -241,7 +242,8 @@ TEST(Faults, ARunFitsInTwoPlanesOfDoubles) {
     write_file(dir.file("c.raw"), coded);
     RunOptions options;
     options.shell_prefix = {"ulimit -v 96000"};
-    for (const std::vector<std::string>& switches : {std::vector<std::string>{}, std::vector<std::string>{"-d", "2"}}) {
+    const std::vector<std::string> switch_sets[] = {{}, {"-d", "2"}, {"-f", dir.file("m")}};
+    for (const std::vector<std::string>& switches : switch_sets) {
         std::vector<std::string> arguments = switches;
         for (const std::string& argument : {std::string("-s"), std::to_string(side), dir.file("r.raw"), dir.file("c.raw")})
             arguments.push_back(argument);
@@ -249,6 +251,7 @@ TEST(Faults, ARunFitsInTwoPlanesOfDoubles) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.rfind("ZOMI = ", 0), 0u) << r.out;
     }
+    EXPECT_EQ(read_file(dir.file("m.factor5")).size(), static_cast<std::size_t>(side * side));
 #endif
 }
 

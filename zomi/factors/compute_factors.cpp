@@ -106,12 +106,14 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
 
     // Factor 5 needs the edges of the reference. An edge map made here can take the block the
     // band-pass table left, so the blocks kept in the store are given back only after it.
-    if (parts.edges == nullptr) {
-        if (work.edges == nullptr) work.edges = alloc_plane(engine.store(), width, height, edge_map_element_size);
-        fill_edge_map(engine, parts.pixels, work.edges, width, height);
-        parts.edges = work.edges;
-    }
-    if (!engine.keeps()) engine.store().release_kept_blocks();
+    auto make_edges = [&]() {
+        if (parts.edges == nullptr) {
+            if (work.edges == nullptr) work.edges = alloc_plane(engine.store(), width, height, edge_map_element_size);
+            fill_edge_map(engine, parts.pixels, work.edges, width, height);
+            parts.edges = work.edges;
+        }
+        if (!engine.keeps()) engine.store().release_kept_blocks();
+    };
     // Factor 5 without maps marks on a plane of bytes at 0: made (from the block of a plane
     // released before, when there is one), or the one the engine keeps, cleared.
     auto zeroed_marks = [&]() {
@@ -129,6 +131,11 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
         report(4, map);
 
         // Factor 5: |E| near the edges of the reference, weighted by the reference's contrast.
+        // The edge map is made once factor 4's map is reported, and E and the edge map are
+        // given back before factor 5's map is, so that what an observer takes to report a map
+        // (the program's map picture) is never held together with E, the imaginary plane and
+        // the edge map.
+        make_edges();
         if (map != nullptr) {
             clear_plane(engine, map, width, height);
             factors[4] = edge_error_factor(engine, parts.pixels, work.error, parts.edges, map, width, height);
@@ -138,11 +145,16 @@ std::array<double, 5> compute_factors(Engine& engine, Plane reference, Plane cod
             factors[4] = edge_error_factor_unmapped(engine, parts.pixels, work.error, parts.edges, work.marks, width,
                                                     height);
         }
+        if (!engine.keeps()) {
+            engine.release_plane(work.error);   // their blocks, kept in the store, serve the report
+            engine.release_plane(work.edges);
+        }
         report(5, map);
     } else {
         // Both read E alone, so factor 5's walk, which must run in its visit order on one
         // thread, runs on the calling thread while the others do factor 4's rows, each factor
         // on a plane of its own; the results and their order are those of the sequence above.
+        make_edges();
         clear_plane(engine, target, width, height);
         if (map != nullptr) {
             if (work.second == nullptr) work.second = alloc_plane(engine.store(), width, height, 8);
