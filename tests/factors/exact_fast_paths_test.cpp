@@ -53,6 +53,7 @@ const char* path_name(CorrelationPath path) {
         case CorrelationPath::sse2: return "sse2";
         case CorrelationPath::avx2: return "avx2";
         case CorrelationPath::avx2_fma: return "avx2_fma";
+        case CorrelationPath::avx512: return "avx512";
     }
     return "?";
 }
@@ -109,7 +110,7 @@ TEST_P(CorrelationPathTest, AddsOntoWhatTheMapHolds) {
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, CorrelationPathTest,
                          ::testing::Values(CorrelationPath::plain, CorrelationPath::sse2, CorrelationPath::avx2,
-                                           CorrelationPath::avx2_fma),
+                                           CorrelationPath::avx2_fma, CorrelationPath::avx512),
                          [](const auto& info) { return std::string(path_name(info.param)); });
 
 TEST(CorrelationDispatch, WidestPathIsAvailableAndTakenByDefault) {
@@ -118,7 +119,9 @@ TEST(CorrelationDispatch, WidestPathIsAvailableAndTakenByDefault) {
 #if defined(__x86_64__)
     EXPECT_NE(widest, CorrelationPath::plain);
 #endif
-    if (fast_fourth_root_available()) {
+    if (wide_fourth_root_available()) {
+        EXPECT_EQ(widest, CorrelationPath::avx512);
+    } else if (fast_fourth_root_available()) {
         EXPECT_EQ(widest, CorrelationPath::avx2_fma);
     }
     OwnedPlane error(45, 30, 8), along(45, 30, 8), by_default(45, 30, 8);

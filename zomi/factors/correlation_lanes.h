@@ -249,6 +249,24 @@ LANE_TARGET int correlation_row_in_lanes(Plane error, int width, int row, double
         add_group_terms(groups[1 - current], terms, previous_c, map_row);
     }
     for (; c + lanes - 1 <= last_inner; c += lanes) correlate_group<1>(rows, c, map_row);
+    // Fewer columns than lanes left: one register ending at the last inner column, over some
+    // columns already done, whose terms go onto the columns not yet done only, in lag order.
+    const int overlapped = last_inner - lanes + 1;
+    if (c <= last_inner && overlapped >= correlation_reach) {
+        GroupCovariance<1> group;
+        GroupTerms<1> terms;
+        covariances_and_terms<1>(rows, overlapped, group, nullptr, terms);
+        start_all_terms(group, terms);
+        for (int lag = 0; lag < correlation_lag_count; ++lag) {
+            lag_terms_finish(group.covariance[lag], terms.terms[lag], terms.hard[lag]);
+        }
+        for (int k = c - overlapped; k < lanes; ++k) {
+            double total = map_row[overlapped + k];
+            for (int lag = 0; lag < correlation_lag_count; ++lag) total = total + terms.terms[lag][k];
+            map_row[overlapped + k] = total;
+        }
+        c = last_inner + 1;
+    }
     return c;
 }
 
