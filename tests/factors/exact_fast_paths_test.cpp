@@ -184,6 +184,29 @@ TEST(LuminanceTable, FactorTwoEqualsOneCallPerPixel) {
     }
 }
 
+// The two reference energies of one pass against their plain double sums in pixel order: on
+// noise, and on pictures of 255 (the largest squares; 4096 x 4096 sums past 2^40).
+TEST(ReferenceEnergies, EqualThePlainSumsInPixelOrder) {
+    struct Case {
+        int width, height;
+        bool all_white;
+    };
+    for (const Case& s : {Case{1, 1, false}, Case{37, 23, false}, Case{256, 256, false}, Case{255, 3, true},
+                          Case{4096, 4096, true}}) {
+        OwnedPlane reference(s.width, s.height, 1), coded(s.width, s.height, 1);
+        if (s.all_white) {
+            fill_pixels(reference, 255);
+        } else {
+            fill_pictures(reference, coded, s.width * 3u + s.height);
+        }
+        const ReferenceEnergies energies = reference_energies(reference.get(), s.width, s.height);
+        EXPECT_EQ(bits(energies.pixels), bits(reference_energy(reference.get(), s.width, s.height)))
+            << s.width << " x " << s.height;
+        EXPECT_EQ(bits(energies.luminances), bits(luminance_reference_energy(reference.get(), s.width, s.height)))
+            << s.width << " x " << s.height;
+    }
+}
+
 TEST(ContrastTable, FactorFiveEqualsOneExpCallPerPosition) {
     // Every contrast 0..255 occurs: a reference of noise over the full range, with edges from
     // its own edge map and, in a second case, everywhere.

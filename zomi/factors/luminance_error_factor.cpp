@@ -2,6 +2,7 @@
 // energy of the reference. Leaves that weighted error in the error plane for factors 3 to 5.
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "factors/distortion_factors.h"
@@ -58,18 +59,25 @@ double luminance_reference_energy(Plane reference, int width, int height) {
 
 ReferenceEnergies reference_energies(Plane reference, int width, int height) {
     // Two independent sums in one pass, each in pixel order: the bits of the two separate passes.
+    // The pixel energy is a sum of whole squares of at most 255^2: for fewer than 2^37 pixels
+    // each of its partial sums in pixel order is a whole number below 2^37 * 255^2 < 2^53, which
+    // a double holds exactly, so no addition of the double sum rounds and the sum in 64-bit
+    // integers has its very value.
+    // (Two double sums side by side are paired into one register by the compiler, which keeps
+    // that register in memory: a store and a load in every step of both chains.)
     const std::array<double, pixel_values> luminance_of = luminance_table();
-    ReferenceEnergies energies{0.0, 0.0};
+    std::int64_t pixels = 0;
+    double luminances = 0.0;
     for (int r = 0; r < height; ++r) {
         const unsigned char* ref = byte_row(reference, r);
         for (int c = 0; c < width; ++c) {
-            const double ref_value = ref[c];
+            const int ref_value = ref[c];
             const double a = luminance_of[ref[c]];
-            energies.pixels = energies.pixels + ref_value * ref_value;
-            energies.luminances = energies.luminances + a * a;
+            pixels += ref_value * ref_value;
+            luminances = luminances + a * a;
         }
     }
-    return energies;
+    return ReferenceEnergies{static_cast<double>(pixels), luminances};
 }
 
 double luminance_error_factor(Engine& engine, SizeWork& work, Plane reference, Plane coded, double energy) {
