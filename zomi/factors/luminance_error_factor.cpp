@@ -1,6 +1,7 @@
 // Factor 2: energy of the visible band-pass weighted luminance error, relative to the luminance
 // energy of the reference. Leaves that weighted error in the error plane for factors 3 to 5.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -25,6 +26,14 @@ std::array<double, pixel_values> luminance_table() {
     return luminance_of;
 }
 
+// e * e where |e| >= 1, otherwise 0 (also for NaN): the product and +0 selected by a mask
+// rather than by a branch, which would follow the noise of the error and be mispredicted
+// about as often as taken. The value is that of the plain condition.
+inline double visible_square(double e) {
+    const std::uint64_t visible = std::fabs(e) >= visibility_threshold ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(e * e) & visible);
+}
+
 }  // namespace
 
 double visible_error_energy(Plane error, Plane map, int width, int height) {
@@ -34,11 +43,11 @@ double visible_error_energy(Plane error, Plane map, int width, int height) {
         if (map != nullptr) {
             double* m = double_row(map, r);
             for (int c = 0; c < width; ++c) {
-                m[c] = std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0;
+                m[c] = visible_square(e[c]);
                 energy = energy + m[c];
             }
         } else {
-            for (int c = 0; c < width; ++c) energy = energy + (std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0);
+            for (int c = 0; c < width; ++c) energy = energy + visible_square(e[c]);
         }
     }
     return energy;
