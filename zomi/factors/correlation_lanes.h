@@ -97,13 +97,35 @@ struct GroupCovariance {
     alignas(lane_bytes) double covariance[correlation_lag_count][vectors * lanes];
 };
 
-// The lag terms of one group, and the mask of the values of each lag still to be taken from
-// lag_terms_finish.
+// The lag terms of one group, and the mask of the values still to be taken from
+// lag_terms_finish: bit k of hard[w] stands for value 64 w + k of the terms read as one array,
+// lag after lag (a lag's values never straddle two words: vectors * lanes divides 64). One mask
+// for several lags leaves one loop over the rare hard values per word, not one per lag, each
+// ending at a branch that their randomness makes hard to predict.
 template <int vectors>
 struct GroupTerms {
-    alignas(lane_bytes) double terms[correlation_lag_count][vectors * lanes];
-    std::uint64_t hard[correlation_lag_count];
+    static constexpr int width = vectors * lanes;
+    static_assert(64 % width == 0);
+    static constexpr int words = (correlation_lag_count * width + 63) / 64;
+    alignas(lane_bytes) double terms[correlation_lag_count][width];
+    std::uint64_t hard[words];
 };
+
+// Starts the terms of `lag` from its covariances, marking the values still to be finished.
+template <int vectors>
+LANE_TARGET inline void start_lag_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms, int lag) {
+    constexpr int width = GroupTerms<vectors>::width;
+    const int first = lag * width;
+    terms.hard[first / 64] |= lag_terms_start(group.covariance[lag], terms.terms[lag], width) << (first % 64);
+}
+
+// Finishes every marked term of a group.
+template <int vectors>
+LANE_TARGET inline void finish_group_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms) {
+    for (int w = 0; w < GroupTerms<vectors>::words; ++w) {
+        lag_terms_finish(&group.covariance[0][0] + 64 * w, &terms.terms[0][0] + 64 * w, terms.hard[w]);
+    }
+}
 
 // Forms the twelve covariances of the group at column c into `next`. With `previous` (the
 // covariances of the group before), its lag terms are started lag by lag between them: each
@@ -113,12 +135,12 @@ struct GroupTerms {
 template <int vectors>
 LANE_TARGET void covariances_and_terms(const double* const rows[window], int c, GroupCovariance<vectors>& next,
                                        const GroupCovariance<vectors>* previous, GroupTerms<vectors>& terms) {
-    constexpr int width = vectors * lanes;
     Chain<vectors> x_chain, y_chain;
+    if (previous != nullptr) {
+        for (std::uint64_t& word : terms.hard) word = 0;
+    }
     auto start = [&](int lag) {
-        if (previous != nullptr) {
-            terms.hard[lag] = lag_terms_start(previous->covariance[lag], terms.terms[lag], width);
-        }
+        if (previous != nullptr) start_lag_terms(*previous, terms, lag);
     };
     lag_covariance<vectors, 1, 0, record, own>(rows, c, x_chain, y_chain, next.covariance[6]);
     start(6);
@@ -151,9 +173,7 @@ LANE_TARGET void covariances_and_terms(const double* const rows[window], int c, 
 template <int vectors>
 LANE_TARGET void add_group_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms, int c,
                                  double* map_row) {
-    for (int lag = 0; lag < correlation_lag_count; ++lag) {
-        lag_terms_finish(group.covariance[lag], terms.terms[lag], terms.hard[lag]);
-    }
+    finish_group_terms(group, terms);
     for (int v = 0; v < vectors; ++v) {
         V total = vload(map_row + c + v * lanes);
         for (int lag = 0; lag < correlation_lag_count; ++lag) total = vadd(total, vload(&terms.terms[lag][v * lanes]));
@@ -165,9 +185,8 @@ LANE_TARGET void add_group_terms(const GroupCovariance<vectors>& group, GroupTer
 // beside).
 template <int vectors>
 LANE_TARGET void start_all_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms) {
-    for (int lag = 0; lag < correlation_lag_count; ++lag) {
-        terms.hard[lag] = lag_terms_start(group.covariance[lag], terms.terms[lag], vectors * lanes);
-    }
+    for (std::uint64_t& word : terms.hard) word = 0;
+    for (int lag = 0; lag < correlation_lag_count; ++lag) start_lag_terms(group, terms, lag);
 }
 
 // Adds the twelve lag terms onto map_row[c .. c + vectors * lanes - 1]. `rows` are the five
@@ -257,9 +276,7 @@ LANE_TARGET int correlation_row_in_lanes(Plane error, int width, int row, double
         GroupTerms<1> terms;
         covariances_and_terms<1>(rows, overlapped, group, nullptr, terms);
         start_all_terms(group, terms);
-        for (int lag = 0; lag < correlation_lag_count; ++lag) {
-            lag_terms_finish(group.covariance[lag], terms.terms[lag], terms.hard[lag]);
-        }
+        finish_group_terms(group, terms);
         for (int k = c - overlapped; k < lanes; ++k) {
             double total = map_row[overlapped + k];
             for (int lag = 0; lag < correlation_lag_count; ++lag) total = total + terms.terms[lag][k];
