@@ -11,11 +11,15 @@
 //                         the same in two halves for count <= 64: the first returns a mask of
 //                         the values whose terms the second is still to give (0 where the first
 //                         gives them all).
+//   group_vectors         the registers of one group of pixels in an inner row;
+//   window_in_registers   whether a group's 25 window values are loaded once and held in
+//                         registers (true) or loaded by each lag that reads them (false).
 // Everything here has internal linkage, so each instruction set gets its own copy.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "factors/correlation_rows.h"
 
@@ -47,8 +51,30 @@ LANE_TARGET inline V divide_by(V a) {
 // the additions of the plain loop in their order: pairs by rows, columns inside. `x_share` and
 // `y_share` say how Sx and Sy are had: summed here, summed and recorded into the chain, or taken
 // from the chain that a longer lag recorded.
-template <int vectors, int dy, int dx, Share x_share, Share y_share>
-LANE_TARGET void lag_covariance(const double* const rows[window], int c, Chain<vectors>& x_chain, Chain<vectors>& y_chain,
+// The error values of a group's window, register v of window row i at window column j (from
+// column c - 2 of the group on): loaded where they are used.
+template <int vectors>
+struct LoadedValues {
+    const double* const* rows;
+    int c;
+    LANE_TARGET V at(int i, int j, int v) const { return vload(rows[i] + c - correlation_reach + j + v * lanes); }
+};
+
+// The same values, all loaded once into registers (for a path with registers enough for them):
+// the lags then read them without loads.
+template <int vectors>
+struct HeldValues {
+    V values[window][window][vectors];
+    LANE_TARGET HeldValues(const double* const rows[window], int c) {
+        for (int i = 0; i < window; ++i)
+            for (int j = 0; j < window; ++j)
+                for (int v = 0; v < vectors; ++v) values[i][j][v] = vload(rows[i] + c - correlation_reach + j + v * lanes);
+    }
+    LANE_TARGET V at(int i, int j, int v) const { return values[i][j][v]; }
+};
+
+template <int vectors, int dy, int dx, Share x_share, Share y_share, class Values>
+LANE_TARGET void lag_covariance(const Values& values, Chain<vectors>& x_chain, Chain<vectors>& y_chain,
                     double* covariance) {
     // Off the border the window is never clipped: window rows max(-dy, 0) to 4 - max(dy, 0),
     // window columns 0 to 4 - dx, so at least 3 x 3 pairs.
@@ -62,12 +88,10 @@ LANE_TARGET void lag_covariance(const double* const rows[window], int c, Chain<v
         sum_xy[v] = vzero();
     }
     for (int i = first_row; i <= last_row; ++i) {
-        const double* x_row = rows[i] + c - correlation_reach;
-        const double* y_row = rows[i + dy] + c - correlation_reach + dx;
         for (int j = 0; j <= last_column; ++j) {
             for (int v = 0; v < vectors; ++v) {
-                const V x = vload(x_row + j + v * lanes);
-                const V y = vload(y_row + j + v * lanes);
+                const V x = values.at(i, j, v);
+                const V y = values.at(i + dy, j + dx, v);
                 if constexpr (x_share != borrow) sum_x[v] = vadd(sum_x[v], x);
                 if constexpr (y_share != borrow) sum_y[v] = vadd(sum_y[v], y);
                 sum_xy[v] = vadd(sum_xy[v], vmul(x, y));
@@ -136,35 +160,43 @@ template <int vectors>
 LANE_TARGET void covariances_and_terms(const double* const rows[window], int c, GroupCovariance<vectors>& next,
                                        const GroupCovariance<vectors>* previous, GroupTerms<vectors>& terms) {
     Chain<vectors> x_chain, y_chain;
+    using Values = std::conditional_t<window_in_registers, HeldValues<vectors>, LoadedValues<vectors>>;
+    const Values values = [&] {
+        if constexpr (window_in_registers) {
+            return HeldValues<vectors>(rows, c);
+        } else {
+            return LoadedValues<vectors>{rows, c};
+        }
+    }();
     if (previous != nullptr) {
         for (std::uint64_t& word : terms.hard) word = 0;
     }
     auto start = [&](int lag) {
         if (previous != nullptr) start_lag_terms(*previous, terms, lag);
     };
-    lag_covariance<vectors, 1, 0, record, own>(rows, c, x_chain, y_chain, next.covariance[6]);
+    lag_covariance<vectors, 1, 0, record, own>(values, x_chain, y_chain, next.covariance[6]);
     start(6);
-    lag_covariance<vectors, 2, 0, borrow, own>(rows, c, x_chain, y_chain, next.covariance[9]);
+    lag_covariance<vectors, 2, 0, borrow, own>(values, x_chain, y_chain, next.covariance[9]);
     start(9);
-    lag_covariance<vectors, 0, 1, record, record>(rows, c, x_chain, y_chain, next.covariance[4]);
+    lag_covariance<vectors, 0, 1, record, record>(values, x_chain, y_chain, next.covariance[4]);
     start(4);
-    lag_covariance<vectors, -2, 1, own, borrow>(rows, c, x_chain, y_chain, next.covariance[0]);
+    lag_covariance<vectors, -2, 1, own, borrow>(values, x_chain, y_chain, next.covariance[0]);
     start(0);
-    lag_covariance<vectors, -1, 1, own, borrow>(rows, c, x_chain, y_chain, next.covariance[2]);
+    lag_covariance<vectors, -1, 1, own, borrow>(values, x_chain, y_chain, next.covariance[2]);
     start(2);
-    lag_covariance<vectors, 1, 1, borrow, own>(rows, c, x_chain, y_chain, next.covariance[7]);
+    lag_covariance<vectors, 1, 1, borrow, own>(values, x_chain, y_chain, next.covariance[7]);
     start(7);
-    lag_covariance<vectors, 2, 1, borrow, own>(rows, c, x_chain, y_chain, next.covariance[10]);
+    lag_covariance<vectors, 2, 1, borrow, own>(values, x_chain, y_chain, next.covariance[10]);
     start(10);
-    lag_covariance<vectors, 0, 2, record, record>(rows, c, x_chain, y_chain, next.covariance[5]);
+    lag_covariance<vectors, 0, 2, record, record>(values, x_chain, y_chain, next.covariance[5]);
     start(5);
-    lag_covariance<vectors, -2, 2, own, borrow>(rows, c, x_chain, y_chain, next.covariance[1]);
+    lag_covariance<vectors, -2, 2, own, borrow>(values, x_chain, y_chain, next.covariance[1]);
     start(1);
-    lag_covariance<vectors, -1, 2, own, borrow>(rows, c, x_chain, y_chain, next.covariance[3]);
+    lag_covariance<vectors, -1, 2, own, borrow>(values, x_chain, y_chain, next.covariance[3]);
     start(3);
-    lag_covariance<vectors, 1, 2, borrow, own>(rows, c, x_chain, y_chain, next.covariance[8]);
+    lag_covariance<vectors, 1, 2, borrow, own>(values, x_chain, y_chain, next.covariance[8]);
     start(8);
-    lag_covariance<vectors, 2, 2, borrow, own>(rows, c, x_chain, y_chain, next.covariance[11]);
+    lag_covariance<vectors, 2, 2, borrow, own>(values, x_chain, y_chain, next.covariance[11]);
     start(11);
 }
 
@@ -250,15 +282,15 @@ LANE_TARGET int correlation_row_in_lanes(Plane error, int width, int row, double
 
     const int last_inner = width - 1 - correlation_reach;
     int c = correlation_reach;
-    // Groups of two registers, each group's covariances formed while the lag terms of the group
-    // before are taken (see covariances_and_terms).
-    GroupCovariance<2> groups[2];
-    GroupTerms<2> terms;
+    // Groups of group_vectors registers, each group's covariances formed while the lag terms of
+    // the group before are taken (see covariances_and_terms).
+    GroupCovariance<group_vectors> groups[2];
+    GroupTerms<group_vectors> terms;
     int current = 0;
     int previous_c = -1;
-    for (; c + 2 * lanes - 1 <= last_inner; c += 2 * lanes) {
-        const GroupCovariance<2>* previous = previous_c < 0 ? nullptr : &groups[1 - current];
-        covariances_and_terms<2>(rows, c, groups[current], previous, terms);
+    for (; c + group_vectors * lanes - 1 <= last_inner; c += group_vectors * lanes) {
+        const GroupCovariance<group_vectors>* previous = previous_c < 0 ? nullptr : &groups[1 - current];
+        covariances_and_terms<group_vectors>(rows, c, groups[current], previous, terms);
         if (previous != nullptr) add_group_terms(*previous, terms, previous_c, map_row);
         previous_c = c;
         current = 1 - current;

@@ -13,6 +13,10 @@
 #include "factors/fourth_root_lanes_avx512.h"
 
 namespace {
+// Groups of one register, whose window of 25 values the 32 registers hold all at once.
+constexpr int group_vectors = 1;
+constexpr bool window_in_registers = true;
+
 
 LANE_TARGET inline void lag_terms(const double* covariance, double* terms, int count) {
     fourth_roots_in_wide_lanes(covariance, terms, count);
