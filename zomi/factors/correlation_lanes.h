@@ -282,23 +282,24 @@ LANE_TARGET int correlation_row_in_lanes(Plane error, int width, int row, double
 
     const int last_inner = width - 1 - correlation_reach;
     int c = correlation_reach;
-    // Groups of group_vectors registers, each group's covariances formed while the lag terms of
-    // the group before are taken (see covariances_and_terms).
-    GroupCovariance<group_vectors> groups[2];
-    GroupTerms<group_vectors> terms;
-    int current = 0;
-    int previous_c = -1;
-    for (; c + group_vectors * lanes - 1 <= last_inner; c += group_vectors * lanes) {
-        const GroupCovariance<group_vectors>* previous = previous_c < 0 ? nullptr : &groups[1 - current];
-        covariances_and_terms<group_vectors>(rows, c, groups[current], previous, terms);
-        if (previous != nullptr) add_group_terms(*previous, terms, previous_c, map_row);
-        previous_c = c;
-        current = 1 - current;
+    // Groups of group_vectors registers, three in flight: group k's covariances are formed while
+    // the lag terms of group k - 1 are taken (see covariances_and_terms), and then group k - 2's
+    // hard values are finished and its terms added. The loops over the hard values branch on
+    // roots taken a whole group earlier, which are long known by then: a mispredicted exit no
+    // longer waits for roots still in flight and discards the sums started after them.
+    constexpr int step = group_vectors * lanes;
+    GroupCovariance<group_vectors> groups[3];
+    GroupTerms<group_vectors> terms[2];
+    int count = 0;   // groups formed
+    const int first_c = c;
+    for (; c + step - 1 <= last_inner; c += step, ++count) {
+        const GroupCovariance<group_vectors>* previous = count == 0 ? nullptr : &groups[(count - 1) % 3];
+        covariances_and_terms<group_vectors>(rows, c, groups[count % 3], previous, terms[(count - 1 + 2) % 2]);
+        if (count >= 2) add_group_terms(groups[(count - 2) % 3], terms[count % 2], c - 2 * step, map_row);
     }
-    if (previous_c >= 0) {
-        start_all_terms(groups[1 - current], terms);
-        add_group_terms(groups[1 - current], terms, previous_c, map_row);
-    }
+    if (count >= 1) start_all_terms(groups[(count - 1) % 3], terms[(count - 1) % 2]);
+    if (count >= 2) add_group_terms(groups[(count - 2) % 3], terms[(count - 2) % 2], first_c + (count - 2) * step, map_row);
+    if (count >= 1) add_group_terms(groups[(count - 1) % 3], terms[(count - 1) % 2], first_c + (count - 1) * step, map_row);
     for (; c + lanes - 1 <= last_inner; c += lanes) correlate_group<1>(rows, c, map_row);
     // Fewer columns than lanes left: one register ending at the last inner column, over some
     // columns already done, whose terms go onto the columns not yet done only, in lag order.
