@@ -47,10 +47,6 @@ LANE_TARGET inline V divide_by(V a) {
     return vdiv(a, vset1(static_cast<double>(d)));
 }
 
-// Forms the covariance of lag (dy, dx) for every lane of the group at column c, in each lane with
-// the additions of the plain loop in their order: pairs by rows, columns inside. `x_share` and
-// `y_share` say how Sx and Sy are had: summed here, summed and recorded into the chain, or taken
-// from the chain that a longer lag recorded.
 // The error values of a group's window, register v of window row i at window column j (from
 // column c - 2 of the group on): loaded where they are used.
 template <int vectors>
@@ -73,6 +69,10 @@ struct HeldValues {
     LANE_TARGET V at(int i, int j, int v) const { return values[i][j][v]; }
 };
 
+// Forms the covariance of lag (dy, dx) for every lane of the group whose window `values` gives,
+// in each lane with the additions of the plain loop in their order: pairs by rows, columns
+// inside. `x_share` and `y_share` say how Sx and Sy are had: summed here, summed and recorded into
+// the chain, or taken from the chain that a longer lag recorded.
 template <int vectors, int dy, int dx, Share x_share, Share y_share, class Values>
 LANE_TARGET void lag_covariance(const Values& values, Chain<vectors>& x_chain, Chain<vectors>& y_chain,
                     double* covariance) {
@@ -294,7 +294,7 @@ LANE_TARGET int correlation_row_in_lanes(Plane error, int width, int row, double
     const int first_c = c;
     for (; c + step - 1 <= last_inner; c += step, ++count) {
         const GroupCovariance<group_vectors>* previous = count == 0 ? nullptr : &groups[(count - 1) % 3];
-        covariances_and_terms<group_vectors>(rows, c, groups[count % 3], previous, terms[(count - 1 + 2) % 2]);
+        covariances_and_terms<group_vectors>(rows, c, groups[count % 3], previous, terms[(count + 1) % 2]);
         if (count >= 2) add_group_terms(groups[(count - 2) % 3], terms[count % 2], c - 2 * step, map_row);
     }
     if (count >= 1) start_all_terms(groups[(count - 1) % 3], terms[(count - 1) % 2]);
