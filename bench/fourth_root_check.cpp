@@ -1,11 +1,12 @@
 // The differential check of factor 4's fast fourth root against std::pow: runs a given number of
 // values (10^9 by default) through fast_fourth_roots, through wide_fourth_roots where the processor
-// has AVX-512 (each value through both) and through guarded_pow(|v|, 0.25), compares the bits, prints the first mismatches in full and, for each set of values, how many were hard
-// and how many differ. The four sets: the covariances that pictures give (log-uniform over 2^-60
-// to 2^40, both signs); the exponent extremes (random fractions with exponents 950 to 1023 and
-// -950 to -1074: across the ends 2^+-1000 of the registers' range, and the subnormals); every
-// exponent (random fractions, exponents -1074 to 1023); random bit patterns (every sign,
-// subnormal, infinity and NaN). Threads share the work; the exit status is 1 if any value differs.
+// has AVX-512 (each value through both) and through guarded_pow(|v|, 0.25), compares the bits,
+// prints the first mismatches in full and, for each set of values, how many were hard and how many
+// differ. The four sets: the covariances that pictures give (log-uniform over 2^-60 to 2^40, both
+// signs); the exponent extremes (random fractions with exponents 950 to 1023 and -950 to -1074:
+// across the ends 2^+-1000 of the registers' range, and the subnormals); every exponent (random
+// fractions, exponents -1074 to 1023); random bit patterns (every sign, subnormal, infinity and
+// NaN). Threads share the work; the exit status is 1 if any value differs.
 //
 // Usage: fourth_root_check [values [threads]]
 #include <sched.h>

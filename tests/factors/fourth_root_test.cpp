@@ -1,7 +1,7 @@
-// The fast fourth root, in AVX2 and in AVX-512 registers, against std::pow, bit for bit: about 10^7 values over the range of the
-// covariances that pictures give and over every exponent, every binade boundary with its
-// neighbours, exact fourth powers, subnormals, zeros, infinities and NaN; and its count of hard
-// values.
+// The fast fourth root, in AVX2 and in AVX-512 registers, against std::pow, bit for bit: about 10^7
+// values over the range of the covariances that pictures give and over every exponent, every binade
+// boundary with its neighbours, exact fourth powers, subnormals, zeros, infinities and NaN; and its
+// count of hard values.
 #include <bit>
 #include <cmath>
 #include <cstdint>
