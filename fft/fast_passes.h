@@ -154,11 +154,13 @@ struct FastPasses {
     }
 
     // Within each block the first cur_span positions are independent butterflies: one run.
+    // The last pass of a dimension whose imaginary results are dropped forms only real parts.
     static bool passg(State& s, int f) {
         if (!PlainPasses<T>::prepare_table(s, f)) return false;
+        const bool real_outputs = s.real_results && s.factor_pos == s.factor_count;
         for (Pos b = 0; b < s.extent; b += s.outer_span) {
             const run_loops::GeneralRun<T> run{s.cur_span, s.real + b, s.imag + b, s.cur_span, f,
-                                               s.cos_table, s.sin_table, s.run_temp};
+                                               s.cos_table, s.sin_table, s.run_temp, real_outputs};
             run_loops::butterfly_general_run(run);
         }
         return true;

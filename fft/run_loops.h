@@ -77,4 +77,13 @@ inline void swap_runs(Count n, T* FFT_RESTRICT ra, T* FFT_RESTRICT ia, T* FFT_RE
     for (Count x = 0; x < n; ++x) butterflies::swap_pair(ra[x], ia[x], rb[x], ib[x]);
 }
 
+// Exchanges the real parts of two runs only.
+template <class T>
+inline void swap_real_runs(Count n, T* FFT_RESTRICT ra, T* FFT_RESTRICT rb) {
+    for (Count x = 0; x < n; ++x) {
+        T unused_a = 0, unused_b = 0;
+        butterflies::swap_pair(ra[x], unused_a, rb[x], unused_b);
+    }
+}
+
 }  // namespace run_loops
