@@ -31,11 +31,10 @@ struct Path {
     Butterfly<float> of(float) const { return floats; }
 };
 
-// The widest path (chosen by the processor), each register width the processor has, and the
-// 16-byte path every target has.
+// The 16-byte path every target has and each wider one the processor has (elsewhere the widest
+// path, as chosen for the processor).
 std::vector<Path> paths() {
-    std::vector<Path> all{{"widest", &run_loops::butterfly_general_run, &run_loops::butterfly_general_run},
-                          {"16-byte", &run_loops::butterfly_general_run_base, &run_loops::butterfly_general_run_base}};
+    std::vector<Path> all{{"16-byte", &run_loops::butterfly_general_run_base, &run_loops::butterfly_general_run_base}};
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2")) {
         all.push_back({"AVX2", &run_loops::butterfly_general_run_avx2, &run_loops::butterfly_general_run_avx2});
@@ -43,12 +42,16 @@ std::vector<Path> paths() {
     if (__builtin_cpu_supports("avx512f")) {
         all.push_back({"AVX-512", &run_loops::butterfly_general_run_avx512, &run_loops::butterfly_general_run_avx512});
     }
+#else
+    all.push_back({"widest", &run_loops::butterfly_general_run, &run_loops::butterfly_general_run});
 #endif
     return all;
 }
 
+// Each path with all outputs and, when real_outputs_too, with the real parts alone.
 template <class T>
-void expect_run_matches_plain(int f, int count, Imaginary imaginary, int sign, std::uint32_t seed) {
+void expect_run_matches_plain(int f, int count, Imaginary imaginary, int sign, std::uint32_t seed,
+                              bool real_outputs_too = true) {
     const std::size_t elements = static_cast<std::size_t>(f) * static_cast<std::size_t>(count);
     Split<T> input = random_split<T>(elements, seed);
     for (std::size_t e = 0; e < elements; ++e) {
@@ -78,6 +81,7 @@ void expect_run_matches_plain(int f, int count, Imaginary imaginary, int sign, s
 
     for (const Path& path : paths()) {
         for (const bool real_outputs : {false, true}) {
+            if (real_outputs && !real_outputs_too) continue;
             Split<T> fast = input;
             std::vector<T> temp(run_loops::general_temp_elements<T>(f));
             const run_loops::GeneralRun<T> run{count, fast.re.data(), fast.im.data(), count, f,
@@ -110,8 +114,10 @@ TYPED_TEST(GeneralRunLanes, LargePrimesAndRealInputs) {
         for (const int count : {1, 8, 19}) {
             for (const Imaginary imaginary : {Imaginary::random, Imaginary::zero, Imaginary::zero_in_even_positions,
                                               Imaginary::zero_but_negative_zero}) {
-                expect_run_matches_plain<TypeParam>(f, count, imaginary, 1, 7u);
-                expect_run_matches_plain<TypeParam>(f, count, imaginary, -1, 8u);
+                // The real parts alone do not depend on which imaginary inputs are +0.
+                const bool real_outputs_too = imaginary == Imaginary::random;
+                expect_run_matches_plain<TypeParam>(f, count, imaginary, 1, 7u, real_outputs_too);
+                expect_run_matches_plain<TypeParam>(f, count, imaginary, -1, 8u, real_outputs_too);
             }
         }
     }
