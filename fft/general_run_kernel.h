@@ -14,8 +14,8 @@
 //     block stay in the first-level cache while every j passes over them, and each j's partial
 //     sums wait in the temporary area between blocks. Every sum still takes its terms in
 //     increasing i, from the plain butterfly's starting values. Several neighbouring j share
-//     one pass over the block where the registers hold all their sums: each pair value is
-//     then loaded once for all of them.
+//     one pass over the block, as many as the registers hold the sums of: the loop's control
+//     and the pair values' addresses then serve all of them.
 // Two of the four sums suffice in two cases: when every imaginary input of the block is +0
 // (the other two stay +0 exactly) and when only the real parts of the outputs are kept (the
 // other two feed only imaginary parts); a sum that is formed is formed as in the plain
@@ -59,17 +59,6 @@ GENERAL_LANE_TARGET inline V lanes_load(const T* p) {
 template <class V, class T>
 GENERAL_LANE_TARGET inline void lanes_store(T* p, V v) {
     __builtin_memcpy(p, &v, sizeof v);
-}
-
-// Keeps v in a register: a value that several products use is then loaded once, not folded
-// into each product as a memory operand (which loads it again each time).
-template <class V>
-GENERAL_LANE_TARGET inline void lanes_in_register(V& v) {
-#if defined(__x86_64__)
-    asm("" : "+v"(v));
-#else
-    (void)v;
-#endif
 }
 
 // The value at p in every lane.
@@ -125,10 +114,18 @@ GENERAL_LANE_TARGET bool form_pairs(const GeneralRun<T>& run, Count base, Count 
         if (run.real_outputs) {
             // The same pair, of which only the sum's real part, the difference's imaginary part
             // and the first row's real sum are kept.
-            for (Count x = 0; x < Lanes; ++x) {
-                T unused_si, unused_dr;
-                butterflies::general_pair(x < n ? r1[x] : T(0), x < n ? i1[x] : T(0), x < n ? r2[x] : T(0),
-                                          x < n ? i2[x] : T(0), sr[x], unused_si, unused_dr, di[x], tr[x], ti[x]);
+            T unused_si[Lanes], unused_dr[Lanes];
+            if (n == Lanes) {
+                for (Count x = 0; x < Lanes; ++x) {
+                    butterflies::general_pair(r1[x], i1[x], r2[x], i2[x], sr[x], unused_si[x], unused_dr[x], di[x],
+                                              tr[x], ti[x]);
+                }
+            } else {
+                for (Count x = 0; x < Lanes; ++x) {
+                    butterflies::general_pair(x < n ? r1[x] : T(0), x < n ? i1[x] : T(0), x < n ? r2[x] : T(0),
+                                              x < n ? i2[x] : T(0), sr[x], unused_si[x], unused_dr[x], di[x], tr[x],
+                                              ti[x]);
+                }
             }
         } else if (n == Lanes) {
             for (Count x = 0; x < Lanes; ++x) {
@@ -169,7 +166,7 @@ GENERAL_LANE_TARGET void store_outputs(const GeneralRun<T>& run, Count base, Cou
 
 // The sums of Outputs neighbouring output pairs (held at held, held + 4 lanes, ...: tr, ti, wr,
 // wi, each two registers) over the pairs p .. end (4 lanes a pair), in held and back; only the
-// sums of Mask are formed, each pair value loaded once for all outputs. Sum k takes pair value
+// sums of Mask are formed. Sum k takes pair value
 // k times the cosine (tr, ti) or the sine (wr, wi) of the output's table entry. Output o's first
 // entry is at cs + at[o]; it advances by 2 (j + o) entries per pair (step = 2 j), less `wrap`
 // (2 f) when it passes the table's end, as the plain butterfly's index t = t + j, less f when
@@ -194,6 +191,9 @@ GENERAL_LANE_TARGET __attribute__((noinline)) void accumulate_sums(const T* p, c
             }
         }
     }
+    // Two pairs per round of the loop: its control and the table's index steps then take a
+    // smaller share of the instructions, which limit this loop as much as the arithmetic does.
+#pragma GCC unroll 2
     for (; p != end; p += 4 * Lanes) {
         V value[4][2];
 #pragma GCC unroll 4
@@ -201,10 +201,6 @@ GENERAL_LANE_TARGET __attribute__((noinline)) void accumulate_sums(const T* p, c
             if (Mask & (1u << k)) {
                 value[k][0] = lanes_load<V>(p + k * Lanes);
                 value[k][1] = lanes_load<V>(p + k * Lanes + width);
-                if (Outputs > 1) {
-                    lanes_in_register(value[k][0]);
-                    lanes_in_register(value[k][1]);
-                }
             }
         }
 #pragma GCC unroll 4
