@@ -43,6 +43,10 @@ template <class T, Count Lanes>
 constexpr Count general_pair_block = 16384 / (4 * Lanes * static_cast<Count>(sizeof(T)));
 
 // Which of the four sums of an output pair a block needs (bit k: sum k of tr, ti, wr, wi).
+// With every imaginary input +0, every pair sum and difference of imaginary parts is +0, each
+// of their products is +0 or -0, and the sums ti and wi, which start at +0, stay +0 exactly, as
+// the held sums have them; the outputs then take them from there. With real outputs only, ti
+// and wr are never read.
 enum SumMask : unsigned {
     all_sums = 0xF,
     real_input_sums = 0x5,   // tr and wr: the imaginary inputs are all +0
@@ -166,11 +170,10 @@ GENERAL_LANE_TARGET void store_outputs(const GeneralRun<T>& run, Count base, Cou
 
 // The sums of Outputs neighbouring output pairs (held at held, held + 4 lanes, ...: tr, ti, wr,
 // wi, each two registers) over the pairs p .. end (4 lanes a pair), in held and back; only the
-// sums of Mask are formed. Sum k takes pair value
-// k times the cosine (tr, ti) or the sine (wr, wi) of the output's table entry. Output o's first
-// entry is at cs + at[o]; it advances by 2 (j + o) entries per pair (step = 2 j), less `wrap`
-// (2 f) when it passes the table's end, as the plain butterfly's index t = t + j, less f when
-// above f.
+// sums of Mask are formed. Sum k takes pair value k times the cosine (tr, ti) or the sine (wr,
+// wi) of the output's table entry. Output o's first entry is at cs + at[o]; it advances by
+// 2 (j + o) entries per pair (step = 2 j), less `wrap` (2 f) when it passes the table's end, as
+// the plain butterfly's index t = t + j, less f when above f.
 template <class T, Count Lanes, int Outputs, unsigned Mask>
 GENERAL_LANE_TARGET __attribute__((noinline)) void accumulate_sums(const T* p, const T* end, const T* cs,
                                                                    const Count* at_start, Count step, Count wrap,
