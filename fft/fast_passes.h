@@ -57,6 +57,12 @@ struct FastPasses {
         const Pos run = s.step;
         T* re = s.real;
         T* im = s.imag;
+        if (c == run && s.real_results) {
+            for (Pos b = 0; b < s.extent; b += 2 * c) {
+                run_loops::butterfly2_real(run, re + b, im + b, re + b + c, im + b + c);
+            }
+            return PassEnd::all_done;
+        }
         for (Pos b = 0; b < s.extent; b += 2 * c) {
             run_loops::butterfly2(run, re + b, im + b, re + b + c, im + b + c);
         }
@@ -94,6 +100,15 @@ struct FastPasses {
         T* re = s.real;
         T* im = s.imag;
         butterflies::Rotation4<T> w{T(1.0), T(0.0), T(0), T(0), T(0), T(0)};
+        if (c == run && s.real_results) {
+            for (Pos b = 0; b < s.extent; b += 4 * c) {
+                T* r0 = re + b;
+                T* i0 = im + b;
+                run_loops::butterfly4_real<T, Negative>(run, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c,
+                                                        i0 + 3 * c, w);
+            }
+            return PassEnd::all_done;
+        }
         for (Pos k = 0; k < groups; ++k) {
             for (Pos b = k * run; b < s.extent; b += 4 * c) {
                 T* r0 = re + b;
@@ -120,6 +135,13 @@ struct FastPasses {
         const Pos c = s.cur_span;
         T* re = s.real;
         T* im = s.imag;
+        if (s.real_results && s.factor_pos == s.factor_count) {
+            for (Pos b = 0; b < s.extent; b += s.outer_span) {
+                run_loops::butterfly3_real(c, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c, im + b + 2 * c,
+                                           s.sin60);
+            }
+            return;
+        }
         for (Pos b = 0; b < s.extent; b += s.outer_span) {
             run_loops::butterfly3(c, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c, im + b + 2 * c, s.sin60);
         }
@@ -132,6 +154,15 @@ struct FastPasses {
         const Pos c = s.cur_span;
         T* re = s.real;
         T* im = s.imag;
+        if (s.real_results && s.factor_pos == s.factor_count) {
+            for (Pos b = 0; b < s.extent; b += s.outer_span) {
+                T* r0 = re + b;
+                T* i0 = im + b;
+                run_loops::butterfly5_real(c, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c, i0 + 3 * c,
+                                           r0 + 4 * c, i0 + 4 * c, k);
+            }
+            return;
+        }
         for (Pos b = 0; b < s.extent; b += s.outer_span) {
             T* r0 = re + b;
             T* i0 = im + b;
@@ -154,11 +185,13 @@ struct FastPasses {
     }
 
     // Within each block the first cur_span positions are independent butterflies: one run.
+    // The last pass of a dimension whose imaginary results are dropped forms only real parts.
     static bool passg(State& s, int f) {
         if (!PlainPasses<T>::prepare_table(s, f)) return false;
+        const bool real_outputs = s.real_results && s.factor_pos == s.factor_count;
         for (Pos b = 0; b < s.extent; b += s.outer_span) {
             const run_loops::GeneralRun<T> run{s.cur_span, s.real + b, s.imag + b, s.cur_span, f,
-                                               s.cos_table, s.sin_table, s.run_temp};
+                                               s.cos_table, s.sin_table, s.run_temp, real_outputs};
             run_loops::butterfly_general_run(run);
         }
         return true;

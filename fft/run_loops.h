@@ -62,6 +62,52 @@ inline void butterfly5(Count n, T* FFT_RESTRICT r0, T* FFT_RESTRICT i0, T* FFT_R
     }
 }
 
+// ---------------------------------------------------------------- real parts only
+
+// The unrotated butterflies of factors 2, 3, 4 and 5 for a dimension's last pass whose
+// imaginary results are dropped: the same butterfly on every element, its imaginary outputs
+// left unwritten (the compiler then drops what only they need), so every real output has the
+// bits of the full butterfly.
+
+template <class T>
+inline void butterfly2_real(Count n, T* FFT_RESTRICT r0, const T* FFT_RESTRICT i0, T* FFT_RESTRICT r1,
+                            const T* FFT_RESTRICT i1) {
+    for (Count x = 0; x < n; ++x) {
+        T j0 = i0[x], j1 = i1[x];
+        butterflies::butterfly2(r0[x], j0, r1[x], j1);
+    }
+}
+
+template <class T, bool Negative>
+inline void butterfly4_real(Count n, T* FFT_RESTRICT r0, const T* FFT_RESTRICT i0, T* FFT_RESTRICT r1,
+                            const T* FFT_RESTRICT i1, T* FFT_RESTRICT r2, const T* FFT_RESTRICT i2,
+                            T* FFT_RESTRICT r3, const T* FFT_RESTRICT i3, Rotation4<T> w) {
+    for (Count x = 0; x < n; ++x) {
+        T j0 = i0[x], j1 = i1[x], j2 = i2[x], j3 = i3[x];
+        butterflies::butterfly4<T, Negative, false>(r0[x], j0, r1[x], j1, r2[x], j2, r3[x], j3, w);
+    }
+}
+
+template <class T>
+inline void butterfly3_real(Count n, T* FFT_RESTRICT r0, const T* FFT_RESTRICT i0, T* FFT_RESTRICT r1,
+                            const T* FFT_RESTRICT i1, T* FFT_RESTRICT r2, const T* FFT_RESTRICT i2, T sin60) {
+    for (Count x = 0; x < n; ++x) {
+        T j0 = i0[x], j1 = i1[x], j2 = i2[x];
+        butterflies::butterfly3(r0[x], j0, r1[x], j1, r2[x], j2, sin60);
+    }
+}
+
+template <class T>
+inline void butterfly5_real(Count n, T* FFT_RESTRICT r0, const T* FFT_RESTRICT i0, T* FFT_RESTRICT r1,
+                            const T* FFT_RESTRICT i1, T* FFT_RESTRICT r2, const T* FFT_RESTRICT i2,
+                            T* FFT_RESTRICT r3, const T* FFT_RESTRICT i3, T* FFT_RESTRICT r4,
+                            const T* FFT_RESTRICT i4, Constants5<T> c) {
+    for (Count x = 0; x < n; ++x) {
+        T j0 = i0[x], j1 = i1[x], j2 = i2[x], j3 = i3[x], j4 = i4[x];
+        butterflies::butterfly5(r0[x], j0, r1[x], j1, r2[x], j2, r3[x], j3, r4[x], j4, c);
+    }
+}
+
 // ---------------------------------------------------------------- rotation stage
 
 template <class T>
@@ -75,6 +121,15 @@ inline void rotate(Count n, T* FFT_RESTRICT r, T* FFT_RESTRICT i, T cu, T cv) {
 template <class T>
 inline void swap_runs(Count n, T* FFT_RESTRICT ra, T* FFT_RESTRICT ia, T* FFT_RESTRICT rb, T* FFT_RESTRICT ib) {
     for (Count x = 0; x < n; ++x) butterflies::swap_pair(ra[x], ia[x], rb[x], ib[x]);
+}
+
+// Exchanges the real parts of two runs only.
+template <class T>
+inline void swap_real_runs(Count n, T* FFT_RESTRICT ra, T* FFT_RESTRICT rb) {
+    for (Count x = 0; x < n; ++x) {
+        T unused_a = 0, unused_b = 0;
+        butterflies::swap_pair(ra[x], unused_a, rb[x], unused_b);
+    }
 }
 
 }  // namespace run_loops
