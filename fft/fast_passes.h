@@ -19,12 +19,25 @@
 #include "plain_passes.h"
 #include "run_loops.h"
 
+// Every pass of the factor list (factor_pos = 0 at entry), in the widest registers the processor
+// has (chosen once per process, fast_passes.cpp).
+PassEnd fast_passes_widest(KernelState<double>& s, Pos angle_step);
+PassEnd fast_passes_widest(KernelState<float>& s, Pos angle_step);
+
+// The same in the 16-byte registers every target has (for the tests of each path).
+PassEnd fast_passes_base(KernelState<double>& s, Pos angle_step);
+PassEnd fast_passes_base(KernelState<float>& s, Pos angle_step);
+
 template <class T>
 struct FastPasses {
     using State = KernelState<T>;
 
-    // Runs every pass of the factor list (factor_pos = 0 at entry).
-    static PassEnd run_all(State& s, Pos angle_step) {
+    // Runs every pass of the factor list (factor_pos = 0 at entry) in the widest registers.
+    static PassEnd run_all(State& s, Pos angle_step) { return fast_passes_widest(s, angle_step); }
+
+    // The same in the registers of the function it is inlined into (each width's copy in
+    // fast_passes.cpp).
+    static PassEnd run_all_here(State& s, Pos angle_step) {
         for (;;) {
             begin_pass(s, s.cur_span / s.step * angle_step);
             s.factor_pos = s.factor_pos + 1;

@@ -1,0 +1,42 @@
+// The choice of register width for the passes of the fast traversal, made once per process: the
+// same passes inlined into one function compiled for AVX2 and into one for the 16-byte registers
+// every x86-64 processor has. Only the width of the vector loops differs; every element gets the
+// same operations in the same order (AVX2 brings no fused multiply-add, and the project builds
+// with -ffp-contract=off), so both give the same bits.
+#include "fast_passes.h"
+
+namespace {
+
+template <class T>
+__attribute__((flatten)) PassEnd run_all_base(KernelState<T>& s, Pos angle_step) {
+    return FastPasses<T>::run_all_here(s, angle_step);
+}
+
+#if defined(__x86_64__)
+
+template <class T>
+__attribute__((target("avx2"), flatten)) PassEnd run_all_avx2(KernelState<T>& s, Pos angle_step) {
+    return FastPasses<T>::run_all_here(s, angle_step);
+}
+
+bool have_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+#endif
+
+template <class T>
+PassEnd run_all_widest(KernelState<T>& s, Pos angle_step) {
+#if defined(__x86_64__)
+    if (have_avx2()) return run_all_avx2(s, angle_step);
+#endif
+    return run_all_base(s, angle_step);
+}
+
+}  // namespace
+
+PassEnd fast_passes_widest(KernelState<double>& s, Pos angle_step) { return run_all_widest(s, angle_step); }
+PassEnd fast_passes_widest(KernelState<float>& s, Pos angle_step) { return run_all_widest(s, angle_step); }
+PassEnd fast_passes_base(KernelState<double>& s, Pos angle_step) { return run_all_base(s, angle_step); }
+PassEnd fast_passes_base(KernelState<float>& s, Pos angle_step) { return run_all_base(s, angle_step); }
