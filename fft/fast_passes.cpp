@@ -1,8 +1,9 @@
-// The choice of register width for the passes of the fast traversal, made once per process: the
-// same passes inlined into one function compiled for AVX2 and into one for the 16-byte registers
-// every x86-64 processor has. Only the width of the vector loops differs; every element gets the
-// same operations in the same order (AVX2 brings no fused multiply-add, and the project builds
-// with -ffp-contract=off), so both give the same bits.
+// The choice of register width for the passes of the fast traversal: the same passes inlined into
+// one function compiled for AVX2 and into one for the 16-byte registers every x86-64 processor
+// has, the first taken where the processor has AVX2 (checked once per process) and the length
+// suits it. Only the width of the vector loops differs; every element gets the same operations
+// in the same order (AVX2 brings no fused multiply-add, and the project builds with
+// -ffp-contract=off), so both give the same bits.
 #include "fast_passes.h"
 
 namespace {
@@ -26,10 +27,17 @@ bool have_avx2() {
 
 #endif
 
+// Lengths with at most this power of two in them take the AVX2 passes. With more, many rows that
+// one butterfly combines lie a large power of two apart, and the wider loops ran slower than the
+// 16-byte ones (256, 512, 768, 1024, 1536, 2048), where lengths like 1000, 1080, 1920 and 480 ran
+// faster.
+constexpr long avx2_largest_power_of_two = 128;
+
 template <class T>
 PassEnd run_all_widest(KernelState<T>& s, Pos angle_step) {
 #if defined(__x86_64__)
-    if (have_avx2()) return run_all_avx2(s, angle_step);
+    const long length = s.length;
+    if (have_avx2() && (length & -length) <= avx2_largest_power_of_two) return run_all_avx2(s, angle_step);
 #endif
     return run_all_base(s, angle_step);
 }

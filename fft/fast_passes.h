@@ -19,8 +19,8 @@
 #include "plain_passes.h"
 #include "run_loops.h"
 
-// Every pass of the factor list (factor_pos = 0 at entry), in the widest registers the processor
-// has (chosen once per process, fast_passes.cpp).
+// Every pass of the factor list (factor_pos = 0 at entry), in AVX2 registers where the processor
+// has them and the length suits them, otherwise in 16-byte registers (fast_passes.cpp).
 PassEnd fast_passes_widest(KernelState<double>& s, Pos angle_step);
 PassEnd fast_passes_widest(KernelState<float>& s, Pos angle_step);
 
@@ -32,7 +32,7 @@ template <class T>
 struct FastPasses {
     using State = KernelState<T>;
 
-    // Runs every pass of the factor list (factor_pos = 0 at entry) in the widest registers.
+    // Runs every pass of the factor list (factor_pos = 0 at entry), see fast_passes_widest.
     static PassEnd run_all(State& s, Pos angle_step) { return fast_passes_widest(s, angle_step); }
 
     // The same in the registers of the function it is inlined into (each width's copy in

@@ -1,5 +1,5 @@
-// The passes of the fast traversal in each register width (the widest the processor has and the
-// 16-byte one every target has) against the plain traversal, bit for bit, on one dimension laid
+// The passes of the fast traversal in each register width (the one chosen for the processor and
+// the length, and the 16-byte one every target has) against the plain traversal, bit for bit, on one dimension laid
 // out as a tile: `columns` neighbouring offsets that share each rotation, so that every run loop
 // covers whole vectors, partial vectors and single elements. The lengths take every pass (factors
 // 2, 3, 4 and 5 rotated and unrotated, the rotation stage, general odd factors, square and
@@ -50,7 +50,8 @@ TYPED_TEST(FastPassWidths, EachWidthMatchesThePlainPasses) {
     const std::vector<Passes<T>> paths = {static_cast<Passes<T>>(&fast_passes_widest),
                                           static_cast<Passes<T>>(&fast_passes_base)};
     // 1080 = 2^3 3^3 5 and 1920 = 2^7 3 5: the passes of a video frame's two sides.
-    const int lengths[] = {2, 3, 4, 5, 7, 8, 9, 12, 16, 25, 30, 45, 60, 64, 77, 120, 135, 240, 1080, 1920};
+    // 256 and 512 have more factors of two than the AVX2 passes take.
+    const int lengths[] = {2, 3, 4, 5, 7, 8, 9, 12, 16, 25, 30, 45, 60, 64, 77, 120, 135, 240, 256, 512, 1080, 1920};
     const int column_counts[] = {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 32};
     std::uint32_t seed = 1;
     for (const int n : lengths) {
