@@ -6,6 +6,8 @@
 // -ffp-contract=off), so both give the same bits.
 #include "fast_passes.h"
 
+#include <algorithm>
+
 namespace {
 
 template <class T>
@@ -33,16 +35,33 @@ bool have_avx2() {
 // faster.
 constexpr long avx2_largest_power_of_two = 128;
 
+// True when lines of `length` elements take the AVX2 passes.
+bool avx2_suits(long length) {
+#if defined(__x86_64__)
+    return have_avx2() && (length & -length) <= avx2_largest_power_of_two;
+#else
+    (void)length;
+    return false;
+#endif
+}
+
+// Columns of a tile of whole lines at most, for the AVX2 passes: not a power of two, and a
+// whole number of AVX2 registers of either precision.
+constexpr Pos avx2_line_columns = 24;
+
 template <class T>
 PassEnd run_all_widest(KernelState<T>& s, Pos angle_step) {
 #if defined(__x86_64__)
-    const long length = s.length;
-    if (have_avx2() && (length & -length) <= avx2_largest_power_of_two) return run_all_avx2(s, angle_step);
+    if (avx2_suits(s.length)) return run_all_avx2(s, angle_step);
 #endif
     return run_all_base(s, angle_step);
 }
 
 }  // namespace
+
+Pos fast_passes_line_columns(Pos length, Pos limit) {
+    return avx2_suits(static_cast<long>(length)) ? std::min(limit, avx2_line_columns) : limit;
+}
 
 PassEnd fast_passes_widest(KernelState<double>& s, Pos angle_step) { return run_all_widest(s, angle_step); }
 PassEnd fast_passes_widest(KernelState<float>& s, Pos angle_step) { return run_all_widest(s, angle_step); }
