@@ -20,7 +20,7 @@ void set_rows(OwnedPlane& picture, const std::vector<std::vector<int>>& rows) {
 std::vector<double> map_values(Plane map, int width, int height) {
     std::vector<double> values;
     for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c) values.push_back(double_row(map, r)[c]);
+        for (int c = 0; c < width; ++c) values.push_back(uint16_row(map, r)[c]);
     return values;
 }
 
@@ -59,7 +59,7 @@ TEST(EdgeMap, HalfDarkPicture) {
             double expected = 0.0;
             if (r > 0 && r < height - 1 && c == width / 2 - 1) expected = 3825.0;  // last dark column
             if (r > 0 && r < height - 1 && c == width / 2) expected = 2295.0;      // first bright column
-            EXPECT_EQ(double_row(map, r)[c], expected) << r << "," << c;
+            EXPECT_EQ(uint16_row(map, r)[c], expected) << r << "," << c;
         }
     }
     free_plane(map);
@@ -108,7 +108,7 @@ TEST(EdgeMap, EqualsTheLargestKirschMaskResponse) {
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
             const bool border = r == 0 || c == 0 || r == height - 1 || c == width - 1;
-            EXPECT_EQ(double_row(map, r)[c], border ? 0.0 : kirsch_response(picture, r, c)) << r << "," << c;
+            EXPECT_EQ(uint16_row(map, r)[c], border ? 0.0 : kirsch_response(picture, r, c)) << r << "," << c;
         }
     }
     free_plane(map);

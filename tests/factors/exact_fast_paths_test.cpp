@@ -188,11 +188,11 @@ TEST(ContrastTable, FactorFiveEqualsOneExpCallPerPosition) {
         for (const SizeCase& s : {SizeCase{3, 3}, SizeCase{17, 9}, SizeCase{128, 96}}) {
             OwnedPlane reference(s.width, s.height, 1), coded(s.width, s.height, 1);
             fill_pictures(reference, coded, s.width * 5u + s.height);
-            OwnedPlane error(s.width, s.height, 8), edges(s.width, s.height, 8);
+            OwnedPlane error(s.width, s.height, 8), edges(s.width, s.height, edge_map_element_size);
             fill_error(error, 9u, 30.0);
             Plane map_of_edges = edge_magnitude_map(reference.get(), s.width, s.height);
             for (int r = 0; r < s.height; ++r)
-                for (int c = 0; c < s.width; ++c) edges.at(r, c) = everywhere ? 400.0 : double_row(map_of_edges, r)[c];
+                for (int c = 0; c < s.width; ++c) edges.uint16_at(r, c) = everywhere ? 400 : uint16_row(map_of_edges, r)[c];
             free_plane(map_of_edges);
             OwnedPlane plain_map(s.width, s.height, 8), map(s.width, s.height, 8);
             const double expected = plain_edge_error_factor(reference.get(), error.get(), edges.get(), plain_map.get(),
@@ -201,6 +201,19 @@ TEST(ContrastTable, FactorFiveEqualsOneExpCallPerPosition) {
                                                     s.height);
             EXPECT_EQ(bits(expected), bits(actual)) << s.width << " x " << s.height;
             EXPECT_TRUE(same_bits(plain_map, map)) << s.width << " x " << s.height;
+            // Without its map (a sixth of the errors are 0, so positions weighted to 0 are
+            // reached again): the same bits, each position marked where the map was visited.
+            OwnedPlane marks(s.width, s.height, 1);
+            const double unmapped = edge_error_factor_unmapped(reference.get(), error.get(), edges.get(), marks.get(),
+                                                               s.width, s.height);
+            EXPECT_EQ(bits(expected), bits(unmapped)) << s.width << " x " << s.height;
+            for (int r = 0; r < s.height; ++r) {
+                for (int c = 0; c < s.width; ++c) {
+                    if (map.at(r, c) != 0.0) {
+                        EXPECT_EQ(marks.pixel(r, c), 1) << r << "," << c;
+                    }
+                }
+            }
         }
     }
 }

@@ -1,12 +1,15 @@
 // Factors 3, 4 and 5 on small error planes with known answers.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "factors/distortion_factors.h"
+#include "factors/edge_map.h"
 #include "plane_fixture.h"
 
 namespace {
@@ -164,12 +167,19 @@ TEST(CorrelationFactor, ConstantErrorIsUncorrelated) {
 
 // ---- factor 5: error near edges ----
 
+// The factor with its map; every case checks that the walk without a map (on a plane of marks)
+// gives the same bits.
 struct EdgeSetup {
     EdgeSetup(int width, int height) : reference(width, height, 1), error(width, height, 8),
-                                        edges(width, height, 8), map(width, height, 8) {}
+                                        edges(width, height, edge_map_element_size), map(width, height, 8) {}
     double factor() {
-        return edge_error_factor(reference.get(), error.get(), edges.get(), map.get(), reference.width(),
-                                 reference.height());
+        const double mapped = edge_error_factor(reference.get(), error.get(), edges.get(), map.get(),
+                                                reference.width(), reference.height());
+        OwnedPlane marks(reference.width(), reference.height(), 1);
+        const double unmapped = edge_error_factor_unmapped(reference.get(), error.get(), edges.get(), marks.get(),
+                                                           reference.width(), reference.height());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(unmapped), std::bit_cast<std::uint64_t>(mapped));
+        return mapped;
     }
     OwnedPlane reference, error, edges, map;
 };
@@ -180,8 +190,8 @@ TEST(EdgeErrorFactor, OverlappingNeighbourhoodsAddEachPositionOnce) {
     EdgeSetup setup(30, 30);
     fill_pixels(setup.reference, 100);
     fill(setup.error, -1.0);
-    setup.edges.at(12, 12) = 400.0;   // the threshold itself counts
-    setup.edges.at(12, 13) = 3825.0;
+    setup.edges.uint16_at(12, 12) = 400;   // the threshold itself counts
+    setup.edges.uint16_at(12, 13) = 3825;
     EXPECT_EQ(setup.factor(), 90.0 * 2.0 / 2.0);
     EXPECT_EQ(non_zero_count(setup.map), 90);
 }
@@ -198,7 +208,7 @@ TEST(EdgeErrorFactor, NeighbourhoodsStayOffTheOutermostRowsAndColumns) {
         EdgeSetup setup(30, 30);
         fill_pixels(setup.reference, 100);
         fill(setup.error, 1.0);
-        setup.edges.at(c.row, c.column) = 1000.0;
+        setup.edges.uint16_at(c.row, c.column) = 1000;
         EXPECT_EQ(setup.factor(), 2.0 * c.positions) << c.row << "," << c.column;
         EXPECT_EQ(non_zero_count(setup.map), c.positions);
         EXPECT_EQ(setup.map.at(0, 0) + setup.map.at(29, 29) + setup.map.at(0, 29) + setup.map.at(29, 0), 0.0);
@@ -209,7 +219,8 @@ TEST(EdgeErrorFactor, BelowTheThresholdThereAreNoEdges) {
     EdgeSetup setup(12, 12);
     fill_pixels(setup.reference, 10);
     fill(setup.error, 5.0);
-    fill(setup.edges, 399.999);
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 12; ++c) setup.edges.uint16_at(r, c) = 399;
     EXPECT_EQ(setup.factor(), 0.0);
     EXPECT_EQ(non_zero_count(setup.map), 0);
 }
@@ -223,7 +234,7 @@ TEST(EdgeErrorFactor, ReferenceContrastWeighsTheErrorDown) {
     setup.reference.pixel(0, 1) = 7;
     setup.reference.pixel(2, 1) = 7;
     setup.error.at(1, 1) = -2.0;
-    setup.edges.at(1, 1) = 500.0;
+    setup.edges.uint16_at(1, 1) = 500;
     const double expected = (std::exp(-0.02 * 50.0) + std::exp(-0.02 * 0.0)) * 2.0;
     EXPECT_EQ(setup.factor(), expected);
     EXPECT_EQ(setup.map.at(1, 1), expected);
@@ -235,7 +246,7 @@ TEST(EdgeErrorFactor, CountsEveryEdgePixelEvenWhenNothingNewIsAdded) {
     fill_pixels(setup.reference, 0);
     fill(setup.error, 1.0);
     for (int r = 9; r <= 11; ++r)
-        for (int c = 9; c <= 11; ++c) setup.edges.at(r, c) = 400.0;
+        for (int c = 9; c <= 11; ++c) setup.edges.uint16_at(r, c) = 400;
     EXPECT_EQ(setup.factor(), 2.0 * 121 / 9);
 }
 

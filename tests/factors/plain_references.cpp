@@ -98,7 +98,7 @@ double plain_edge_error_factor(Plane reference, Plane error, Plane edges, Plane 
     double total = 0.0;
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
-            if (!(double_row(edges, r)[c] >= 400.0)) continue;
+            if (uint16_row(edges, r)[c] < 400) continue;
             edge_count = edge_count + 1;
             for (int i = std::max(r - 4, 1); i <= std::min(r + 4, height - 2); ++i) {
                 for (int j = std::max(c - 4, 1); j <= std::min(c + 4, width - 2); ++j) {

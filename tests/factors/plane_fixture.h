@@ -1,10 +1,11 @@
 // Small Planes for the factor tests, released on scope exit, and reproducible test noise.
 #pragma once
 
+#include <cstdint>
 
 #include "planes/plane.h"
 
-// A Plane owned by the test: width x height of 1-byte or double elements.
+// A Plane owned by the test: width x height of 1-byte, 16-bit or double elements.
 class OwnedPlane {
 public:
     OwnedPlane(int width, int height, int element_size)
@@ -18,6 +19,7 @@ public:
     int height() const { return height_; }
     double& at(int row, int column) { return double_row(plane_, row)[column]; }
     unsigned char& pixel(int row, int column) { return byte_row(plane_, row)[column]; }
+    std::uint16_t& uint16_at(int row, int column) { return uint16_row(plane_, row)[column]; }
 
 private:
     Plane plane_;

@@ -106,20 +106,53 @@ TEST(Engine, EveryThreadCountGivesTheBitsOfOneThreadAndOfTheProgram) {
     for (zomi_engine* engine : engines) zomi_engine_release(engine);
 }
 
+// Without maps the engine makes no map plane and factor 5 walks on a plane of marks, one thread
+// or beside factor 4: the numbers are those of a call with every map, in one-shot calls, on
+// engines of one and several threads, and against a held reference.
 TEST(Engine, WithoutMapsTheNumbersAreTheSame) {
-    zomi_engine* engine = zomi_engine_create(3);
-    const Picture reference = make_reference(131, 77, 5);
-    const Picture coded = make_coded(reference, Coding::blocks, 8, 5);
-    const zomi_picture r = reference.view(), c = coded.view();
-    const FullResult with_maps = engine_with_maps(engine, &r, c, 6);
-    zomi_engine_options options = zomi_engine_default_options();
-    options.block_size = 6;
-    zomi_engine_result result = zomi_engine_default_result();
-    ASSERT_EQ(zomi_engine_score(engine, &r, &c, &options, &result), ZOMI_OK);
-    EXPECT_EQ(std::memcmp(result.factors, with_maps.result.factors, sizeof result.factors), 0);
-    EXPECT_EQ(std::memcmp(&result.score, &with_maps.result.score, sizeof result.score), 0);
-    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) EXPECT_TRUE(std::isnan(result.map_minimum[k]));
-    zomi_engine_release(engine);
+    std::vector<zomi_engine*> engines;
+    for (int threads : {1, 3, 7}) engines.push_back(zomi_engine_create(threads));
+    unsigned seed = 5;
+    for (const PairCase& c : pair_cases) {
+        const Picture reference = make_reference(c.width, c.height, seed);
+        const Picture coded = make_coded(reference, c.coding, c.block_size, seed++);
+        const zomi_picture r = reference.view(), p = coded.view();
+        const FullResult with_maps = score_with_maps(r, p, c.block_size);
+        ASSERT_EQ(with_maps.status, ZOMI_OK) << c.name;
+        auto expect_numbers = [&](const double* factors, const double* weighted, double score, unsigned out_of_range,
+                                  const double* map_minimum, const std::string& what) {
+            EXPECT_EQ(std::memcmp(factors, with_maps.result.factors, sizeof with_maps.result.factors), 0) << what;
+            EXPECT_EQ(std::memcmp(weighted, with_maps.result.weighted, sizeof with_maps.result.weighted), 0) << what;
+            EXPECT_EQ(std::memcmp(&score, &with_maps.result.score, sizeof score), 0) << what;
+            EXPECT_EQ(out_of_range, with_maps.result.out_of_range) << what;
+            for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) EXPECT_TRUE(std::isnan(map_minimum[k])) << what;
+        };
+        zomi_options options = zomi_default_options();
+        options.block_size = c.block_size;
+        zomi_result alone{};
+        ASSERT_EQ(zomi_score(&r, &p, &options, &alone), ZOMI_OK) << c.name;
+        expect_numbers(alone.factors, alone.weighted, alone.score, alone.out_of_range, alone.map_minimum,
+                       std::string(c.name) + ", zomi_score");
+        for (zomi_engine* engine : engines) {
+            const std::string what = std::string(c.name) + ", " + std::to_string(zomi_engine_threads(engine)) + " threads";
+            zomi_engine_options engine_options = zomi_engine_default_options();
+            engine_options.block_size = c.block_size;
+            // Twice, so that the planes the engine keeps from the first call serve the second;
+            // then against the reference held by the engine.
+            for (int call = 0; call < 3; ++call) {
+                zomi_engine_result result = zomi_engine_default_result();
+                if (call < 2) {
+                    ASSERT_EQ(zomi_engine_score(engine, &r, &p, &engine_options, &result), ZOMI_OK) << what;
+                } else {
+                    ASSERT_EQ(zomi_engine_set_reference(engine, &r), ZOMI_OK) << what;
+                    ASSERT_EQ(zomi_engine_score_coded(engine, &p, &engine_options, &result), ZOMI_OK) << what;
+                }
+                expect_numbers(result.factors, result.weighted, result.score, result.out_of_range, result.map_minimum,
+                               what + ", call " + std::to_string(call + 1));
+            }
+        }
+    }
+    for (zomi_engine* engine : engines) zomi_engine_release(engine);
 }
 
 TEST(Engine, OneHandleAcrossSizesAndBlockSizesAndAHeldReference) {

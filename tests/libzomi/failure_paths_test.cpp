@@ -99,11 +99,18 @@ protected:
         coded_ = make_coded(reference_, Coding::blocks, 8, 3);
     }
 
-    // One call with every map asked for; checks that it printed nothing and left no plane.
-    FullResult score() {
+    // One call with every map asked for (or none); checks that it printed nothing and left no plane.
+    FullResult score(bool maps = true) {
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        FullResult full = score_with_maps(reference_.view(), coded_.view(), 8);
+        FullResult full;
+        if (maps) {
+            full = score_with_maps(reference_.view(), coded_.view(), 8);
+        } else {
+            const zomi_picture reference = reference_.view(), coded = coded_.view();
+            const zomi_options options = zomi_default_options();
+            full.status = zomi_score(&reference, &coded, &options, &full.result);
+        }
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(live_planes, 0);
@@ -115,24 +122,33 @@ protected:
 };
 
 TEST_F(FailurePaths, EveryAllocationThatFailsIsNoMemory) {
-    const FullResult good = score();
-    ASSERT_EQ(good.status, ZOMI_OK);
-    const int allocations = allocation_count;
-    // The error plane, the imaginary plane, the factor map, two weight tables and the edge map;
-    // the map pictures are stretched straight into the caller's buffers.
-    EXPECT_EQ(allocations, 6);
-    for (int n = 1; n <= allocations; ++n) {
+    struct Case {
+        bool maps;
+        int allocations;
+    };
+    // The error plane, the imaginary plane (which holds each map once its factor's transforms
+    // are done), two weight tables and the edge map; the map pictures are stretched straight
+    // into the caller's buffers. Without maps, factor 5's plane of marks besides.
+    const Case cases[] = {{true, 5}, {false, 6}};
+    for (const Case& c : cases) {
         reset_stand_ins();
-        failing_allocation = n;
-        const FullResult failed = score();
-        EXPECT_EQ(failed.status, ZOMI_NO_MEMORY) << "allocation " << n;
-        EXPECT_TRUE(std::isnan(failed.result.score)) << "allocation " << n;
+        const FullResult good = score(c.maps);
+        ASSERT_EQ(good.status, ZOMI_OK);
+        const int allocations = allocation_count;
+        EXPECT_EQ(allocations, c.allocations) << "maps " << c.maps;
+        for (int n = 1; n <= allocations; ++n) {
+            reset_stand_ins();
+            failing_allocation = n;
+            const FullResult failed = score(c.maps);
+            EXPECT_EQ(failed.status, ZOMI_NO_MEMORY) << "allocation " << n << ", maps " << c.maps;
+            EXPECT_TRUE(std::isnan(failed.result.score)) << "allocation " << n << ", maps " << c.maps;
+        }
+        reset_stand_ins();
+        const FullResult again = score(c.maps);
+        ASSERT_EQ(again.status, ZOMI_OK);
+        EXPECT_TRUE(same_bits(again.result, good.result)) << "maps " << c.maps;
+        EXPECT_EQ(again.maps, good.maps);
     }
-    reset_stand_ins();
-    const FullResult again = score();
-    ASSERT_EQ(again.status, ZOMI_OK);
-    EXPECT_TRUE(same_bits(again.result, good.result));
-    EXPECT_EQ(again.maps, good.maps);
 }
 
 TEST_F(FailurePaths, EveryTransformThatFailsIsTransformFailed) {

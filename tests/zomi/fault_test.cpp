@@ -222,4 +222,37 @@ TEST(Faults, MemoryThatCannotBeHadEndsTheRunCleanly) {
 #endif
 }
 
+TEST(Faults, ARunFitsInTwoPlanesOfDoubles) {
+#if ZOMI_SANITIZED
+    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+    // At its peak a run holds the error and imaginary planes (8 bytes per pixel each), one weight
+    // table (2), the pictures (2) and the transform's staging: about 84 MB of address space at
+    // 2048 x 2048, the factor maps of -d 2 and -f in the imaginary plane and each map picture of
+    // -f in a block given back before. The limit, 23.4 bytes per pixel, leaves room for the
+    // program's own mappings and none for a third plane of doubles.
+    constexpr int side = 2048;
+    TempDir dir;
+    std::string reference(side * side, '\0'), coded(side * side, '\0');
+    for (int k = 0; k < side * side; ++k) {
+        reference[k] = static_cast<char>((k % side) ^ (k / side));
+        coded[k] = static_cast<char>(reference[k] + (k % 7 == 0 ? 9 : 0));
+    }
+    write_file(dir.file("r.raw"), reference);
+    write_file(dir.file("c.raw"), coded);
+    RunOptions options;
+    options.shell_prefix = {"ulimit -v 96000"};
+    const std::vector<std::string> switch_sets[] = {{}, {"-d", "2"}, {"-f", dir.file("m")}};
+    for (const std::vector<std::string>& switches : switch_sets) {
+        std::vector<std::string> arguments = switches;
+        for (const std::string& argument : {std::string("-s"), std::to_string(side), dir.file("r.raw"), dir.file("c.raw")})
+            arguments.push_back(argument);
+        const ProgramResult r = run_program(ZOMI_PATH, arguments, options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("ZOMI = ", 0), 0u) << r.out;
+    }
+    EXPECT_EQ(read_file(dir.file("m.factor5")).size(), static_cast<std::size_t>(side * side));
+#endif
+}
+
 }  // namespace

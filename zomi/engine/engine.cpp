@@ -17,9 +17,10 @@ Engine::~Engine() { release_all(); }
 
 void Engine::release_size_work() {
     for (Plane* plane :
-         {&size_.error, &size_.imaginary, &size_.map, &size_.edges, &size_.second, &size_.lowpass, &size_.bandpass}) {
+         {&size_.error, &size_.imaginary, &size_.edges, &size_.second, &size_.marks, &size_.lowpass, &size_.bandpass}) {
         release_plane(*plane);
     }
+    size_.map = nullptr;   // one of the planes above
     size_.width = size_.height = 0;
 }
 
@@ -38,7 +39,7 @@ void Engine::release_all() {
     store().release_kept_blocks();
 }
 
-SizeWork& Engine::size_work(int width, int height, bool maps) {
+SizeWork& Engine::size_work(int width, int height) {
     constexpr int double_size = 8;
     if (size_.width != width || size_.height != height) {
         release_size_work();
@@ -48,7 +49,6 @@ SizeWork& Engine::size_work(int width, int height, bool maps) {
         size_.height = height;
     }
     if (size_.imaginary == nullptr) size_.imaginary = alloc_plane(store(), width, height, double_size);
-    if (maps && size_.map == nullptr) size_.map = alloc_plane(store(), width, height, double_size);
     return size_;
 }
 

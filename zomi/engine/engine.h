@@ -23,9 +23,13 @@ struct SizeWork {
     int height = 0;
     Plane error = nullptr;       // E: handed from factor to factor
     Plane imaginary = nullptr;   // the transforms' imaginary parts; after them the factors' scratch
-    Plane map = nullptr;         // M: the factor maps, made only when maps are asked for
-    Plane edges = nullptr;       // the edge map of a reference not held by the engine
-    Plane second = nullptr;      // factor 5's plane while factor 4 runs beside it (engines of several threads)
+    // M, where the factors write their maps: not a plane of its own but the imaginary plane
+    // during a call that asks for maps (each factor writes its map once its transforms are
+    // done, and the observer has read it before the next factor's transforms start); else null.
+    Plane map = nullptr;
+    Plane edges = nullptr;       // the edge map of a reference not held by the engine (2 bytes per pixel)
+    Plane second = nullptr;      // factor 5's map while factor 4 runs beside it (engines of several threads)
+    Plane marks = nullptr;       // factor 5's 1-byte marks of the positions it weighed, made when no map is asked for
     Plane lowpass = nullptr;     // the two weight tables, filled on first use
     Plane bandpass = nullptr;
 };
@@ -57,9 +61,8 @@ public:
     FftScratch& scratch() { return pool_.scratch(0); }
     PlaneStore& store() { return store_ != nullptr ? *store_ : own_store_; }
 
-    // The planes of a width x height run, made (or re-made for another size) as needed; the map
-    // plane only when `maps`.
-    SizeWork& size_work(int width, int height, bool maps);
+    // The planes of a width x height run, made (or re-made for another size) as needed.
+    SizeWork& size_work(int width, int height);
 
     // The held reference, or null.
     const ReferenceWork* reference() const { return reference_.pixels != nullptr ? &reference_ : nullptr; }

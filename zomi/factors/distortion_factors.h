@@ -92,9 +92,18 @@ double correlation_factor(Plane error, Plane map, int width, int height);
 double correlation_factor(Engine& engine, Plane error, Plane map, int width, int height);
 
 // Factor 5: contrast-weighted |error| over the union of the 9 x 9 neighbourhoods of the edge
-// pixels (edges >= 400), inner rows and columns only, per edge pixel; `map` must start at 0.
+// pixels (edges >= 400; `edges` an edge map, edge_map.h), inner rows and columns only, per edge
+// pixel; `map` must start at 0.
 double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, int width, int height);
 
 // The same on the engine's calling thread (its visit order fixes the sum), stopping with
 // EngineFailure{interrupted} when a stop is asked for.
 double edge_error_factor(Engine& engine, Plane reference, Plane error, Plane edges, Plane map, int width, int height);
+
+// Factor 5 without its map, the same bits: `marks` is a 1-byte plane of zeros, in which the walk
+// marks the positions it has weighted.
+double edge_error_factor_unmapped(Plane reference, Plane error, Plane edges, Plane marks, int width, int height);
+
+// The same on the engine's calling thread, as edge_error_factor above.
+double edge_error_factor_unmapped(Engine& engine, Plane reference, Plane error, Plane edges, Plane marks, int width,
+                                  int height);

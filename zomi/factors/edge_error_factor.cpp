@@ -1,6 +1,7 @@
 // Factor 5: the error near edges of the reference, weighted down where the reference is busy.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/engine.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr double edge_threshold = 400.0;   // edge magnitude from which a pixel is an edge pixel
+constexpr int edge_threshold = 400;        // edge magnitude from which a pixel is an edge pixel
 constexpr int edge_reach = 4;              // the neighbourhood is (2 * 4 + 1) x (2 * 4 + 1)
 constexpr double contrast_decay = -0.02;   // per grey level of reference contrast
 
@@ -41,16 +42,36 @@ namespace {
 // Rows of the walk between two looks at a stop request.
 constexpr int rows_between_stop_checks = 64;
 
+// The walk's record of the positions it has weighted, in the factor's map: a position holds its
+// weighted error, 0 until it is weighted. A position whose weighted error is 0 is weighted
+// again each time it is reached, which adds that 0 once more.
+struct MapVisits {
+    Plane map;
+    double* row(int i) const { return double_row(map, i); }
+    static bool seen(const double& element) { return element != 0.0; }
+    static void record(double& element, double weighted) { element = weighted; }
+};
+
+// The record in a plane of bytes, when no map is asked for: 1 once a position is weighted. Each
+// position is then weighted once; what that leaves out is adding +0 again to a sum of values
+// that are never negative, which changes no bit of the sum.
+struct MarkVisits {
+    Plane marks;
+    unsigned char* row(int i) const { return byte_row(marks, i); }
+    static bool seen(const unsigned char& element) { return element != 0; }
+    static void record(unsigned char& element, double) { element = 1; }
+};
+
 // The walk over the edge pixels; `between_rows` (may be null) runs every few rows.
-template <class BetweenRows>
-double edge_error_walk(Plane reference, Plane error, Plane edges, Plane map, int width, int height,
+template <class Visits, class BetweenRows>
+double edge_error_walk(Plane reference, Plane error, Plane edges, const Visits& visits, int width, int height,
                        const BetweenRows& between_rows) {
     const ContrastWeights weights = contrast_weights();
     int edge_count = 0;
     double total = 0.0;
     for (int r = 0; r < height; ++r) {
         if (r % rows_between_stop_checks == rows_between_stop_checks - 1) between_rows();
-        const double* g = double_row(edges, r);
+        const std::uint16_t* g = uint16_row(edges, r);
         const int top = std::max(r - edge_reach, 1);
         const int bottom = std::min(r + edge_reach, height - 2);
         // Columns up to this one of rows top..bottom have been visited for an earlier edge
@@ -59,7 +80,7 @@ double edge_error_walk(Plane reference, Plane error, Plane edges, Plane map, int
         // left out.
         int visited_to = 0;
         for (int c = 0; c < width; ++c) {
-            if (!(g[c] >= edge_threshold)) continue;
+            if (g[c] < edge_threshold) continue;
             edge_count = edge_count + 1;
             // The neighbourhood stays off the outermost rows and columns, so that all four
             // neighbours of every visited position exist. A position is weighted the first time
@@ -71,13 +92,14 @@ double edge_error_walk(Plane reference, Plane error, Plane edges, Plane map, int
                 const unsigned char* ref = byte_row(reference, i);
                 const unsigned char* ref_below = byte_row(reference, i + 1);
                 const double* e = double_row(error, i);
-                double* m = double_row(map, i);
+                auto* visited = visits.row(i);
                 for (int j = left; j <= right; ++j) {
-                    if (m[j] != 0.0) continue;
-                    m[j] = (contrast_weight(weights, ref[j - 1], ref[j + 1]) +
-                            contrast_weight(weights, ref_above[j], ref_below[j])) *
-                           std::fabs(e[j]);
-                    total = total + m[j];
+                    if (Visits::seen(visited[j])) continue;
+                    const double weighted = (contrast_weight(weights, ref[j - 1], ref[j + 1]) +
+                                             contrast_weight(weights, ref_above[j], ref_below[j])) *
+                                            std::fabs(e[j]);
+                    Visits::record(visited[j], weighted);
+                    total = total + weighted;
                 }
             }
             visited_to = std::max(visited_to, right);
@@ -90,9 +112,19 @@ double edge_error_walk(Plane reference, Plane error, Plane edges, Plane map, int
 }  // namespace
 
 double edge_error_factor(Plane reference, Plane error, Plane edges, Plane map, int width, int height) {
-    return edge_error_walk(reference, error, edges, map, width, height, [] {});
+    return edge_error_walk(reference, error, edges, MapVisits{map}, width, height, [] {});
 }
 
 double edge_error_factor(Engine& engine, Plane reference, Plane error, Plane edges, Plane map, int width, int height) {
-    return edge_error_walk(reference, error, edges, map, width, height, [&engine] { engine.check_stop(); });
+    return edge_error_walk(reference, error, edges, MapVisits{map}, width, height, [&engine] { engine.check_stop(); });
+}
+
+double edge_error_factor_unmapped(Plane reference, Plane error, Plane edges, Plane marks, int width, int height) {
+    return edge_error_walk(reference, error, edges, MarkVisits{marks}, width, height, [] {});
+}
+
+double edge_error_factor_unmapped(Engine& engine, Plane reference, Plane error, Plane edges, Plane marks, int width,
+                                  int height) {
+    return edge_error_walk(reference, error, edges, MarkVisits{marks}, width, height,
+                           [&engine] { engine.check_stop(); });
 }

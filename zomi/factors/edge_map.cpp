@@ -2,6 +2,8 @@
 #include "factors/edge_map.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "factors/factor_rows.h"
 
@@ -12,6 +14,10 @@ constexpr int mask_high_weight = 5;   // the Kirsch weight on three consecutive 
 constexpr int mask_low_weight = 3;    // minus this on the other five
 // 5 T - 3 (S - T) rewritten over T and S.
 constexpr int window_weight = mask_high_weight + mask_low_weight;
+constexpr int largest_pixel = 255;
+// The largest magnitude, 5 T with T three pixels of 255, fits the map's elements.
+static_assert(mask_high_weight * 3 * largest_pixel <= std::numeric_limits<std::uint16_t>::max());
+static_assert(edge_map_element_size == sizeof(std::uint16_t));
 
 // The eight neighbours of (i, j), clockwise from the upper left.
 void neighbour_ring(Plane picture, int i, int j, int ring[ring_size]) {
@@ -31,7 +37,7 @@ void neighbour_ring(Plane picture, int i, int j, int ring[ring_size]) {
 // Fills the interior pixels of rows first .. last - 1 (clipped to the interior).
 void fill_edge_rows(Plane picture, Plane edges, int width, int height, int first, int last) {
     for (int i = std::max(first, 1); i < std::min(last, height - 1); ++i) {
-        double* out = double_row(edges, i);
+        std::uint16_t* out = uint16_row(edges, i);
         for (int j = 1; j < width - 1; ++j) {
             int ring[ring_size];
             neighbour_ring(picture, i, j, ring);
@@ -42,7 +48,7 @@ void fill_edge_rows(Plane picture, Plane edges, int width, int height, int first
                 if (window > largest_window) largest_window = window;
                 ring_sum += ring[m - 1];
             }
-            out[j] = static_cast<double>(window_weight * largest_window - mask_low_weight * ring_sum);
+            out[j] = static_cast<std::uint16_t>(window_weight * largest_window - mask_low_weight * ring_sum);
         }
     }
 }
@@ -50,7 +56,7 @@ void fill_edge_rows(Plane picture, Plane edges, int width, int height, int first
 }  // namespace
 
 Plane edge_magnitude_map(Plane picture, int width, int height) {
-    Plane edges = alloc_plane(width, height, 8);
+    Plane edges = alloc_plane(width, height, edge_map_element_size);
     fill_edge_rows(picture, edges, width, height, 0, height);
     return edges;
 }

@@ -2,6 +2,8 @@
 // also one row-major array. A Plane does not record its size; every operation is given it.
 #pragma once
 
+#include <cstdint>
+
 using Plane = void**;
 
 // Where planes come from: large blocks from slabs of huge pages, and the blocks of released
@@ -27,7 +29,7 @@ private:
 // The store of the program and of alloc_plane without a store.
 PlaneStore& default_plane_store();
 
-// Makes a zero-filled Plane of height rows by width columns of `element_size` (1 or 8) bytes
+// Makes a zero-filled Plane of height rows by width columns of `element_size` (1, 2 or 8) bytes
 // from `store`; throws std::bad_alloc when it cannot (also for a side of 0 or less).
 Plane alloc_plane(PlaneStore& store, int width, int height, int element_size);
 
@@ -44,6 +46,9 @@ void release_kept_blocks();
 
 // Row i of a Plane of 1-byte pixels.
 inline unsigned char* byte_row(Plane plane, int i) { return static_cast<unsigned char*>(plane[i]); }
+
+// Row i of a Plane of 16-bit unsigned integers.
+inline std::uint16_t* uint16_row(Plane plane, int i) { return static_cast<std::uint16_t*>(plane[i]); }
 
 // Row i of a Plane of doubles; byte_row/double_row(plane, 0) is the start of the whole block.
 inline double* double_row(Plane plane, int i) { return static_cast<double*>(plane[i]); }
