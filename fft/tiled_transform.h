@@ -169,7 +169,8 @@ KernelFailure tiled_transform(KernelState<T>& s, TileWriteBack<T>& back) {
     const Pos n = s.length;
     const Pos columns = s.total_count / n;
     Pos width = static_cast<Pos>(tile_budget_bytes / (2 * sizeof(T) * static_cast<std::size_t>(n)));
-    width = std::min({width, tile_width_limit, s.step == 1 ? columns : s.step});
+    width = std::min({width, s.step == 1 ? fast_passes_line_columns(n, tile_width_limit) : tile_width_limit,
+                      s.step == 1 ? columns : s.step});
     if (width < 2 && s.step == 1) return plain_transform(s);
     const std::size_t temp = FastPasses<T>::general_temp_need(s);
     const std::size_t tile = width < 2 ? 0 : 2 * static_cast<std::size_t>(width * n);
