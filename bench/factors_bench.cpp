@@ -177,8 +177,8 @@ void BM_Factor3(benchmark::State& state) {
 }
 BENCHMARK(BM_Factor3)->Apply(sizes);
 
-// Factor 4 along path range(1) (0 plain, 1 sse2, 2 avx2, all with std::pow; 3 avx2_fma, with the
-// fast fourth root); skipped where the processor lacks it.
+// Factor 4 along path range(1) (0 plain, 1 sse2, 2 avx2, all with std::pow; 3 avx2_fma and 4
+// avx512, with the fast fourth root); skipped where the processor lacks it.
 void BM_Factor4(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const auto path = static_cast<CorrelationPath>(state.range(1));
@@ -197,9 +197,9 @@ void BM_Factor4(benchmark::State& state) {
 }
 BENCHMARK(BM_Factor4)
     ->ArgNames({"n", "path"})
-    ->Args({256, 0})->Args({256, 1})->Args({256, 2})->Args({256, 3})
-    ->Args({1024, 0})->Args({1024, 1})->Args({1024, 2})->Args({1024, 3})
-    ->Args({4096, 1})->Args({4096, 2})->Args({4096, 3})
+    ->Args({256, 0})->Args({256, 1})->Args({256, 2})->Args({256, 3})->Args({256, 4})
+    ->Args({1024, 0})->Args({1024, 1})->Args({1024, 2})->Args({1024, 3})->Args({1024, 4})
+    ->Args({4096, 1})->Args({4096, 2})->Args({4096, 3})->Args({4096, 4})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of factor 4: its twelve guarded_pow(|cov|, 0.25) calls per pixel, summed per pixel in
@@ -243,12 +243,13 @@ void BM_Factor4PowFloor(benchmark::State& state) {
 BENCHMARK(BM_Factor4PowFloor)->Apply(sizes);
 
 // The fourth root alone, guarded_pow(|cov|, 0.25), per value: by std::pow (range(0) = 0) or by the
-// fast root (1), hard values included, on factor 4's covariances of 32 rows in the middle of the
+// fast root in AVX2 (1) or AVX-512 registers (2), hard values included, on factor 4's covariances of 32 rows in the middle of the
 // 256 x 256 error (98304 values; inputs and roots stay in the core's cache).
 void BM_FourthRoot(benchmark::State& state) {
-    const bool fast = state.range(0) == 1;
-    if (fast && !fast_fourth_root_available()) {
-        state.SkipWithError("no AVX2 with FMA on this processor");
+    const bool fast = state.range(0) >= 1;
+    const bool wide = state.range(0) == 2;
+    if (fast && !(wide ? wide_fourth_root_available() : fast_fourth_root_available())) {
+        state.SkipWithError(wide ? "no AVX-512 with FMA on this processor" : "no AVX2 with FMA on this processor");
         return;
     }
     const std::vector<double> covariances = lag_covariances(sample_side, 32);
@@ -257,7 +258,8 @@ void BM_FourthRoot(benchmark::State& state) {
     long hard = 0;
     for (auto _ : state) {
         if (fast) {
-            hard = fast_fourth_roots(covariances.data(), roots.data(), count);
+            hard = wide ? wide_fourth_roots(covariances.data(), roots.data(), count)
+                        : fast_fourth_roots(covariances.data(), roots.data(), count);
         } else {
             for (long k = 0; k < count; ++k) roots[k] = guarded_pow(std::fabs(covariances[k]), covariance_exponent);
         }
@@ -268,7 +270,7 @@ void BM_FourthRoot(benchmark::State& state) {
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (fast) state.counters["hard_fraction"] = double(hard) / double(count);
 }
-BENCHMARK(BM_FourthRoot)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FourthRoot)->ArgName("fast")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Factor5(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -1,4 +1,5 @@
-// Forward-plus-inverse two-dimensional transform pairs (256 to 4096 squared and a few odd sizes), as the weighting filters run them:
+// Forward-plus-inverse two-dimensional transform pairs (256 to 4096 squared, a few odd sizes and
+// 1920 x 1080), as the weighting filters run them:
 // forward with sign +1 and no scaling, back with sign -1 scaled by the point count. Reported as
 // MFLOPS = 5 N log2(N) / t per transform (N points, t the time of one transform, half a pair),
 // for the public front end, the plain traversal, and, when it is installed, FFTW's split-array
@@ -58,6 +59,7 @@ void pair_of(benchmark::State& state) {
 
 void sizes(benchmark::internal::Benchmark* b) {
     for (const int n : {256, 512, 1024, 2048, 4096, 255, 257, 1000, 1021, 2039}) b->Args({n, n});
+    b->Args({1920, 1080});   // a video frame: both sides take the factor-3 and factor-5 passes
     b->Unit(benchmark::kMillisecond);
 }
 

@@ -1,11 +1,12 @@
 // The differential check of factor 4's fast fourth root against std::pow: runs a given number of
-// values (10^9 by default) through fast_fourth_roots and through guarded_pow(|v|, 0.25), compares
-// the bits, prints the first mismatches in full and, for each set of values, how many were hard
-// and how many differ. The four sets: the covariances that pictures give (log-uniform over 2^-60
-// to 2^40, both signs); the exponent extremes (random fractions with exponents 950 to 1023 and
-// -950 to -1074: across the ends 2^+-1000 of the registers' range, and the subnormals); every
-// exponent (random fractions, exponents -1074 to 1023); random bit patterns (every sign,
-// subnormal, infinity and NaN). Threads share the work; the exit status is 1 if any value differs.
+// values (10^9 by default) through fast_fourth_roots, through wide_fourth_roots where the processor
+// has AVX-512 (each value through both) and through guarded_pow(|v|, 0.25), compares the bits,
+// prints the first mismatches in full and, for each set of values, how many were hard and how many
+// differ. The four sets: the covariances that pictures give (log-uniform over 2^-60 to 2^40, both
+// signs); the exponent extremes (random fractions with exponents 950 to 1023 and -950 to -1074:
+// across the ends 2^+-1000 of the registers' range, and the subnormals); every exponent (random
+// fractions, exponents -1074 to 1023); random bit patterns (every sign, subnormal, infinity and
+// NaN). Threads share the work; the exit status is 1 if any value differs.
 //
 // Usage: fourth_root_check [values [threads]]
 #include <sched.h>
@@ -76,19 +77,26 @@ struct Tally {
 // Checks `count` values of `set`, chunk by chunk, with the generator seeded from `seed`.
 void check(int set, long count, std::uint64_t seed, Tally& tally) {
     Random random{seed};
-    std::vector<double> values(chunk), roots(chunk);
+    const bool wide = wide_fourth_root_available();
+    std::vector<double> values(chunk), roots(chunk), wide_roots(chunk);
     for (long done = 0; done < count; done += chunk) {
         const long n = std::min(chunk, count - done);
         for (long k = 0; k < n; ++k) values[k] = make_value(set, random);
         const long hard = fast_fourth_roots(values.data(), roots.data(), n);
+        // The wide registers must give the same roots and the same count of hard values.
         long mismatches = 0;
+        if (wide && wide_fourth_roots(values.data(), wide_roots.data(), n) != hard) ++mismatches;
         for (long k = 0; k < n; ++k) {
             const double expected = guarded_pow(std::fabs(values[k]), 0.25);
-            if (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(roots[k])) continue;
+            const bool fast_same = std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(roots[k]);
+            const bool wide_same =
+                !wide || std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(wide_roots[k]);
+            if (fast_same && wide_same) continue;
             ++mismatches;
             std::lock_guard<std::mutex> lock(tally.print);
             if (tally.printed++ < shown_mismatches) {
-                std::printf("mismatch: x = %a (%.17g): fast %a, pow %a\n", values[k], values[k], roots[k], expected);
+                std::printf("mismatch: x = %a (%.17g): fast %a, wide %a, pow %a\n", values[k], values[k], roots[k],
+                            wide ? wide_roots[k] : roots[k], expected);
             }
         }
         tally.values[set] += n;
@@ -116,6 +124,7 @@ int main(int argc, char** argv) {
         std::printf("no AVX2 with FMA on this processor: factor 4 takes std::pow, nothing to check\n");
         return 0;
     }
+    std::printf("registers checked: AVX2%s\n", wide_fourth_root_available() ? " and AVX-512" : "");
     Tally tally;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {

@@ -40,7 +40,7 @@ ROOT = os.path.dirname(HERE)
 NOTES = os.path.join(HERE, "RESULTS_NOTES.md")
 MAP_COUNT = 5
 FACTOR4_POW_PATH = 2   # AVX2 lanes with std::pow (bench/factors_bench.cpp)
-FACTOR4_FAST_PATH = 3  # AVX2 lanes with FMA and the fast fourth root: the path a run takes
+FACTOR4_FAST_PATH = 3  # AVX2 lanes with FMA and the fast fourth root (a run takes path 4 where AVX-512 is there)
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 SSIM_TIMED = """
@@ -246,7 +246,8 @@ STAGES = [
     ("BM_Factor4/n:{n}/path:0", "Factor 4, plain loop, `std::pow`"),
     ("BM_Factor4/n:{n}/path:1", "Factor 4, SSE2, `std::pow`"),
     ("BM_Factor4/n:{n}/path:2", "Factor 4, AVX2, `std::pow`"),
-    ("BM_Factor4/n:{n}/path:3", "Factor 4, AVX2 with FMA, fast root (a run's path)"),
+    ("BM_Factor4/n:{n}/path:3", "Factor 4, AVX2 with FMA, fast root"),
+    ("BM_Factor4/n:{n}/path:4", "Factor 4, AVX-512, fast root (a run's path where the processor has it)"),
     ("BM_Factor4PowFloor", "Factor 4's twelve `std::pow` calls per pixel alone"),
     ("BM_Factor5", "Factor 5"),
     ("BM_ComputeFactors", "All five factors (`compute_factors`)"),

@@ -220,6 +220,25 @@ FFT_ELEMENT void next_output_rotation(T& cu, T& cv, T bu, T bv) {
     cu = bu * cu - t;
 }
 
+// The rotations of outputs 1 .. Count of an odd factor's butterfly at one offset: w^1 .. w^Count.
+template <class T, int Count>
+struct OutputRotations {
+    T u[Count], v[Count];
+};
+
+// Sets w^1 .. w^Count from w = (bu, bv) by next_output_rotation, as the rotation stage steps
+// from one output to the next.
+template <class T, int Count>
+FFT_ELEMENT void output_rotations(OutputRotations<T, Count>& w, T bu, T bv) {
+    T cu = bu;
+    T cv = bv;
+    for (int q = 0; q < Count; ++q) {
+        w.u[q] = cu;
+        w.v[q] = cv;
+        if (q + 1 < Count) next_output_rotation(cu, cv, bu, bv);
+    }
+}
+
 // ---------------------------------------------------------------- moves
 
 // Exchanges elements a and b of both parts (the reordering's square stage).

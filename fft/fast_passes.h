@@ -19,12 +19,29 @@
 #include "plain_passes.h"
 #include "run_loops.h"
 
+// Every pass of the factor list (factor_pos = 0 at entry), in AVX2 registers where the processor
+// has them and the length suits them, otherwise in 16-byte registers (fast_passes.cpp).
+PassEnd fast_passes_widest(KernelState<double>& s, Pos angle_step);
+PassEnd fast_passes_widest(KernelState<float>& s, Pos angle_step);
+
+// Columns of a tile of whole lines of `length` elements at most, given the traversal's own
+// `limit`: fewer where the AVX2 passes run, which ran faster on narrower tiles of whole lines.
+Pos fast_passes_line_columns(Pos length, Pos limit);
+
+// The same in the 16-byte registers every target has (for the tests of each path).
+PassEnd fast_passes_base(KernelState<double>& s, Pos angle_step);
+PassEnd fast_passes_base(KernelState<float>& s, Pos angle_step);
+
 template <class T>
 struct FastPasses {
     using State = KernelState<T>;
 
-    // Runs every pass of the factor list (factor_pos = 0 at entry).
-    static PassEnd run_all(State& s, Pos angle_step) {
+    // Runs every pass of the factor list (factor_pos = 0 at entry), see fast_passes_widest.
+    static PassEnd run_all(State& s, Pos angle_step) { return fast_passes_widest(s, angle_step); }
+
+    // The same in the registers of the function it is inlined into (each width's copy in
+    // fast_passes.cpp).
+    static PassEnd run_all_here(State& s, Pos angle_step) {
         for (;;) {
             begin_pass(s, s.cur_span / s.step * angle_step);
             s.factor_pos = s.factor_pos + 1;
@@ -37,14 +54,24 @@ struct FastPasses {
             } else {
                 s.outer_span = s.cur_span;
                 s.cur_span = s.cur_span / f;
-                if (f == 3) {
-                    pass3(s);
-                } else if (f == 5) {
-                    pass5(s);
-                } else if (!passg(s, f)) {
-                    return PassEnd::out_of_memory;
+                if ((f == 3 || f == 5) && s.factor_pos < s.factor_count && s.step >= fused_rotation_run) {
+                    // The rotations as the butterflies are done: one sweep over the data, not two.
+                    if (f == 3) {
+                        pass3_rotated(s);
+                    } else {
+                        pass5_rotated(s);
+                    }
+                    end = PassEnd::next_pass;
+                } else {
+                    if (f == 3) {
+                        pass3(s);
+                    } else if (f == 5) {
+                        pass5(s);
+                    } else if (!passg(s, f)) {
+                        return PassEnd::out_of_memory;
+                    }
+                    end = rotate(s);
                 }
-                end = rotate(s);
             }
             if (end != PassEnd::next_pass) return end;
         }
@@ -57,6 +84,12 @@ struct FastPasses {
         const Pos run = s.step;
         T* re = s.real;
         T* im = s.imag;
+        if (c == run && s.real_results) {
+            for (Pos b = 0; b < s.extent; b += 2 * c) {
+                run_loops::butterfly2_real(run, re + b, im + b, re + b + c, im + b + c);
+            }
+            return PassEnd::all_done;
+        }
         for (Pos b = 0; b < s.extent; b += 2 * c) {
             run_loops::butterfly2(run, re + b, im + b, re + b + c, im + b + c);
         }
@@ -94,6 +127,15 @@ struct FastPasses {
         T* re = s.real;
         T* im = s.imag;
         butterflies::Rotation4<T> w{T(1.0), T(0.0), T(0), T(0), T(0), T(0)};
+        if (c == run && s.real_results) {
+            for (Pos b = 0; b < s.extent; b += 4 * c) {
+                T* r0 = re + b;
+                T* i0 = im + b;
+                run_loops::butterfly4_real<T, Negative>(run, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c,
+                                                        i0 + 3 * c, w);
+            }
+            return PassEnd::all_done;
+        }
         for (Pos k = 0; k < groups; ++k) {
             for (Pos b = k * run; b < s.extent; b += 4 * c) {
                 T* r0 = re + b;
@@ -120,8 +162,45 @@ struct FastPasses {
         const Pos c = s.cur_span;
         T* re = s.real;
         T* im = s.imag;
+        if (s.real_results && s.factor_pos == s.factor_count) {
+            for (Pos b = 0; b < s.extent; b += s.outer_span) {
+                run_loops::butterfly3_real(c, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c, im + b + 2 * c,
+                                           s.sin60);
+            }
+            return;
+        }
         for (Pos b = 0; b < s.extent; b += s.outer_span) {
             run_loops::butterfly3(c, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c, im + b + 2 * c, s.sin60);
+        }
+    }
+
+    // Runs shorter than this (a few lines side by side) keep the butterflies in long runs of
+    // their own and the rotations in a stage after them.
+    static constexpr Pos fused_rotation_run = 4;
+
+    // The factor-3 pass of a factor that is not the last, with the rotation stage's products
+    // done on each butterfly's outputs 1 and 2 as soon as it is done: offset k of every block
+    // (a run of `step` elements) takes the rotations w^k and w^2k that the stage would give it,
+    // k = 0 none. Offsets in increasing order, each over all blocks, as in the stage.
+    static void pass3_rotated(State& s) {
+        const Pos c = s.cur_span;
+        const Pos run = s.step;
+        const Pos groups = c / run;
+        T* re = s.real;
+        T* im = s.imag;
+        for (Pos b = 0; b < s.extent; b += s.outer_span) {
+            run_loops::butterfly3(run, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c, im + b + 2 * c, s.sin60);
+        }
+        T bu = T(1.0) - s.step_vers;
+        T bv = s.step_sine;
+        for (Pos k = 1; k < groups; ++k) {
+            butterflies::OutputRotations<T, 2> w;
+            butterflies::output_rotations(w, bu, bv);
+            for (Pos b = k * run; b < s.extent; b += s.outer_span) {
+                run_loops::butterfly3_rotated(run, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c,
+                                              im + b + 2 * c, s.sin60, w);
+            }
+            advance_rotation(bu, bv, s.step_vers, s.step_sine);
         }
     }
 
@@ -132,11 +211,49 @@ struct FastPasses {
         const Pos c = s.cur_span;
         T* re = s.real;
         T* im = s.imag;
+        if (s.real_results && s.factor_pos == s.factor_count) {
+            for (Pos b = 0; b < s.extent; b += s.outer_span) {
+                T* r0 = re + b;
+                T* i0 = im + b;
+                run_loops::butterfly5_real(c, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c, i0 + 3 * c,
+                                           r0 + 4 * c, i0 + 4 * c, k);
+            }
+            return;
+        }
         for (Pos b = 0; b < s.extent; b += s.outer_span) {
             T* r0 = re + b;
             T* i0 = im + b;
             run_loops::butterfly5(c, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c, i0 + 3 * c,
                                   r0 + 4 * c, i0 + 4 * c, k);
+        }
+    }
+
+    // The factor-5 pass of a factor that is not the last, rotations fused as in pass3_rotated.
+    static void pass5_rotated(State& s) {
+        const butterflies::Constants5<T> k5 = butterflies::constants5(s.cos72, s.sin72);
+        const Pos c = s.cur_span;
+        const Pos run = s.step;
+        const Pos groups = c / run;
+        T* re = s.real;
+        T* im = s.imag;
+        for (Pos b = 0; b < s.extent; b += s.outer_span) {
+            T* r0 = re + b;
+            T* i0 = im + b;
+            run_loops::butterfly5(run, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c, i0 + 3 * c,
+                                  r0 + 4 * c, i0 + 4 * c, k5);
+        }
+        T bu = T(1.0) - s.step_vers;
+        T bv = s.step_sine;
+        for (Pos k = 1; k < groups; ++k) {
+            butterflies::OutputRotations<T, 4> w;
+            butterflies::output_rotations(w, bu, bv);
+            for (Pos b = k * run; b < s.extent; b += s.outer_span) {
+                T* r0 = re + b;
+                T* i0 = im + b;
+                run_loops::butterfly5_rotated(run, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c,
+                                              i0 + 3 * c, r0 + 4 * c, i0 + 4 * c, k5, w);
+            }
+            advance_rotation(bu, bv, s.step_vers, s.step_sine);
         }
     }
 
@@ -154,11 +271,13 @@ struct FastPasses {
     }
 
     // Within each block the first cur_span positions are independent butterflies: one run.
+    // The last pass of a dimension whose imaginary results are dropped forms only real parts.
     static bool passg(State& s, int f) {
         if (!PlainPasses<T>::prepare_table(s, f)) return false;
+        const bool real_outputs = s.real_results && s.factor_pos == s.factor_count;
         for (Pos b = 0; b < s.extent; b += s.outer_span) {
             const run_loops::GeneralRun<T> run{s.cur_span, s.real + b, s.imag + b, s.cur_span, f,
-                                               s.cos_table, s.sin_table, s.run_temp};
+                                               s.cos_table, s.sin_table, s.run_temp, real_outputs};
             run_loops::butterfly_general_run(run);
         }
         return true;

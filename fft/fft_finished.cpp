@@ -45,6 +45,7 @@ int fft2_finished(FftScratch& scratch, FftWorkers* workers, int width, int heigh
     TileWriteBack<double> back;
     back.write = write_through;
     back.context = const_cast<ElementFinish*>(&finish);
+    back.real_parts_only = finish.real_part_only;
     const KernelCall<double> call{real, imag, total, height, total, sign, request, request, &scratch, workers};
     result = run_kernel(call, [&back](KernelState<double>& s) { return tiled_transform(s, back); });
     if (result != 0) return result;

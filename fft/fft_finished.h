@@ -6,10 +6,14 @@
 // A finishing step: element `element` (position from 0, row element / width, column
 // element % width) of the transform's result, whose parts are from_re[k], from_im[k] for
 // element + k, goes to to_re[k], to_im[k], changed as the caller does to every element.
+// real_part_only: the step reads from_re alone (it keeps only the real parts); the transform
+// then need not form the imaginary parts of the last dimension's results, and the imaginary
+// array holds unspecified values afterwards.
 struct ElementFinish {
     void (*write)(void* context, long element, long count, const double* from_re, const double* from_im,
                   double* to_re, double* to_im);
     void* context;
+    bool real_part_only = false;
 };
 
 struct FftScratch;

@@ -2,9 +2,19 @@
 #include "general_run.h"
 
 #include "general_run_avx2.h"
+#include "general_run_avx512.h"
 
 namespace run_loops {
 namespace {
+
+bool have_avx512() {
+#if defined(__x86_64__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
+#else
+    return false;
+#endif
+}
 
 bool have_avx2() {
 #if defined(__x86_64__)
@@ -18,6 +28,10 @@ bool have_avx2() {
 template <class T>
 void run_widest(const GeneralRun<T>& run) {
 #if defined(__x86_64__)
+    if (have_avx512()) {
+        butterfly_general_run_avx512(run);
+        return;
+    }
     if (have_avx2()) {
         butterfly_general_run_avx2(run);
         return;

@@ -18,7 +18,9 @@ using Count = std::ptrdiff_t;
 // One run of the general butterfly. re/im point at the first position; rows of the butterfly
 // lie `span` apart; positions 0 .. count - 1 are neighbours. cos_table/sin_table are indexed
 // from 1 (entry t holds the cosine and sine of t times the factor's angle; entry f holds 1 and
-// 0). temp holds general_temp_elements(f) elements.
+// 0). temp holds general_temp_elements(f) elements. With real_outputs only the real parts of
+// the outputs are written (with the bits of a full run) and the imaginary parts of the rows are
+// left unspecified: for a last pass whose imaginary results are dropped.
 template <class T>
 struct GeneralRun {
     Count count;
@@ -29,18 +31,21 @@ struct GeneralRun {
     const T* cos_table;
     const T* sin_table;
     T* temp;
+    bool real_outputs = false;
 };
 
-// Bytes of the widest lane block: two registers of 32 bytes.
-inline constexpr std::size_t general_block_bytes = 64;
+// Bytes of the widest lane block: two registers of 64 bytes.
+inline constexpr std::size_t general_block_bytes = 128;
 
 // Elements of the temporary area that one run of factor f needs, whatever its length: the
-// interleaved table, the pairs and the partial sums of one lane block, its first row.
+// pairs and the partial sums of one lane block, its first row, the interleaved table, and room
+// to start them on a boundary of the widest register (a register load across two cache lines
+// costs two).
 template <class T>
 inline std::size_t general_temp_elements(int f) {
     const std::size_t lanes = general_block_bytes / sizeof(T);
     const std::size_t half = static_cast<std::size_t>((f - 1) / 2);
-    return 2 * static_cast<std::size_t>(f) + 8 * half * lanes + 2 * lanes;
+    return 8 * half * lanes + 2 * lanes + 2 * static_cast<std::size_t>(f) + general_block_bytes / sizeof(T);
 }
 
 // The butterfly over one run, in the widest registers the processor has.

@@ -13,6 +13,7 @@
 
 #define FFT_RESTRICT __restrict__
 #define GENERAL_LANE_TARGET __attribute__((target("avx2")))
+#define GENERAL_LANE_REGISTERS 16
 
 namespace run_loops {
 namespace {

@@ -8,6 +8,7 @@
 
 #define FFT_RESTRICT __restrict__
 #define GENERAL_LANE_TARGET
+#define GENERAL_LANE_REGISTERS 16
 
 namespace run_loops {
 namespace {

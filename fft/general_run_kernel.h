@@ -1,8 +1,9 @@
 // The lanes of the general butterfly, written once for every register width. The including
 // file defines GENERAL_LANE_TARGET (the target attribute of its functions, or nothing), the
 // register types general_lanes_vd and general_lanes_vf (vectors of doubles and of floats of
-// one width) and general_lane_splat(p) (the value at p in every lane of such a register), and
-// includes this inside an unnamed namespace, so that each width's code stays in its own file.
+// one width), general_lane_splat(p) (the value at p in every lane of such a register) and
+// GENERAL_LANE_REGISTERS (the vector registers of the target, 16 or 32), and includes this
+// inside an unnamed namespace, so that each width's code stays in its own file.
 //
 // A lane block is two registers of lanes: positions base .. base + lanes - 1 of the run, the
 // last block padded with zero lanes whose results are dropped. For each block:
@@ -12,7 +13,13 @@
 //     t = i j mod f, run in increasing i, a block of pairs at a time: the pair values of the
 //     block stay in the first-level cache while every j passes over them, and each j's partial
 //     sums wait in the temporary area between blocks. Every sum still takes its terms in
-//     increasing i, from the plain butterfly's starting values.
+//     increasing i, from the plain butterfly's starting values. Several neighbouring j share
+//     one pass over the block, as many as the registers hold the sums of: the loop's control
+//     and the pair values' addresses then serve all of them.
+// Two of the four sums suffice in two cases: when every imaginary input of the block is +0
+// (the other two stay +0 exactly) and when only the real parts of the outputs are kept (the
+// other two feed only imaginary parts); a sum that is formed is formed as in the plain
+// butterfly, so each kept value has the same bits.
 // The pair, the term of a sum and the output pair are the single-element functions of
 // butterflies.h (general_pair, general_term, general_outputs) that the plain butterfly calls;
 // what is written here is only the order of the work, in lanes and blocks of pairs.
@@ -28,11 +35,23 @@ struct GeneralLanes<float> {
     using V = general_lanes_vf;
 };
 
-// Pairs whose values one pass over the outputs reuses: 64 pairs of a block of 64 bytes of
-// lanes are 16 KiB, half the first-level cache, next to the factor's table. Against 32 pairs
-// the partial sums are loaded and stored half as often (a few per cent at factors of 1021 and
-// 2039); 128 pairs no longer fit beside the rest and ran 60 % slower.
-constexpr Count general_pair_block = 64;
+// Pairs whose values one pass over the outputs reuses: 16 KiB of pair values (64 pairs of a
+// block of 64 bytes of lanes, 32 of 128 bytes), a third to a half of the first-level cache,
+// next to the factor's table. Against half as many pairs the partial sums are loaded and
+// stored half as often; twice as many no longer fit beside the rest.
+template <class T, Count Lanes>
+constexpr Count general_pair_block = 16384 / (4 * Lanes * static_cast<Count>(sizeof(T)));
+
+// Which of the four sums of an output pair a block needs (bit k: sum k of tr, ti, wr, wi).
+// With every imaginary input +0, every pair sum and difference of imaginary parts is +0, each
+// of their products is +0 or -0, and the sums ti and wi, which start at +0, stay +0 exactly, as
+// the held sums have them; the outputs then take them from there. With real outputs only, ti
+// and wr are never read.
+enum SumMask : unsigned {
+    all_sums = 0xF,
+    real_input_sums = 0x5,   // tr and wr: the imaginary inputs are all +0
+    real_output_sums = 0x9,  // tr and wi: only the outputs' real parts are kept
+};
 
 template <class V, class T>
 GENERAL_LANE_TARGET inline V lanes_load(const T* p) {
@@ -71,8 +90,10 @@ GENERAL_LANE_TARGET bool imaginary_parts_zero(const GeneralRun<T>& run, Count ba
 
 // Step 1 for the block of positions base .. base + n - 1 (n <= lanes): pairs of pair i at
 // pairs + 4 (i - 1) lanes (sums re, sums im, differences re, differences im), the first row's
-// values at first (re, then im). Writes the first row's outputs. Returns true when every
-// imaginary input of the block is +0 (all bits zero).
+// values at first (re, then im). Writes the first row's outputs. With real_outputs only the
+// values that the real parts of the outputs need are laid out (sums re, differences im, the
+// first row's re) and only the first row's real part is written. Returns true when every
+// imaginary input of the block is +0 (all bits zero); with real_outputs, false.
 template <class T, Count Lanes>
 GENERAL_LANE_TARGET bool form_pairs(const GeneralRun<T>& run, Count base, Count n, T* pairs, T* first) {
     const Count half = (run.f - 1) / 2;
@@ -94,7 +115,23 @@ GENERAL_LANE_TARGET bool form_pairs(const GeneralRun<T>& run, Count base, Count 
         T* FFT_RESTRICT si = sr + Lanes;
         T* FFT_RESTRICT dr = si + Lanes;
         T* FFT_RESTRICT di = dr + Lanes;
-        if (n == Lanes) {
+        if (run.real_outputs) {
+            // The same pair, of which only the sum's real part, the difference's imaginary part
+            // and the first row's real sum are kept.
+            T unused_si[Lanes], unused_dr[Lanes];
+            if (n == Lanes) {
+                for (Count x = 0; x < Lanes; ++x) {
+                    butterflies::general_pair(r1[x], i1[x], r2[x], i2[x], sr[x], unused_si[x], unused_dr[x], di[x],
+                                              tr[x], ti[x]);
+                }
+            } else {
+                for (Count x = 0; x < Lanes; ++x) {
+                    butterflies::general_pair(x < n ? r1[x] : T(0), x < n ? i1[x] : T(0), x < n ? r2[x] : T(0),
+                                              x < n ? i2[x] : T(0), sr[x], unused_si[x], unused_dr[x], di[x], tr[x],
+                                              ti[x]);
+                }
+            }
+        } else if (n == Lanes) {
             for (Count x = 0; x < Lanes; ++x) {
                 butterflies::general_pair(r1[x], i1[x], r2[x], i2[x], sr[x], si[x], dr[x], di[x], tr[x], ti[x]);
             }
@@ -106,14 +143,14 @@ GENERAL_LANE_TARGET bool form_pairs(const GeneralRun<T>& run, Count base, Count 
             }
         }
     }
-    for (Count x = 0; x < n; ++x) {
-        run.re[base + x] = tr[x];
-        run.im[base + x] = ti[x];
-    }
+    for (Count x = 0; x < n; ++x) run.re[base + x] = tr[x];
+    if (run.real_outputs) return false;
+    for (Count x = 0; x < n; ++x) run.im[base + x] = ti[x];
     return imaginary_parts_zero(run, base, n);
 }
 
-// Writes output pair j (rows j and f - j) of the block's n positions from its sums.
+// Writes output pair j (rows j and f - j) of the block's n positions from its sums; with
+// real_outputs only their real parts, from tr and wi.
 template <class T, Count Lanes>
 GENERAL_LANE_TARGET void store_outputs(const GeneralRun<T>& run, Count base, Count n, Count j, const T* tr,
                                        const T* ti, const T* wr, const T* wi) {
@@ -121,90 +158,112 @@ GENERAL_LANE_TARGET void store_outputs(const GeneralRun<T>& run, Count base, Cou
     T* FFT_RESTRICT i1 = run.im + j * run.span + base;
     T* FFT_RESTRICT r2 = run.re + (run.f - j) * run.span + base;
     T* FFT_RESTRICT i2 = run.im + (run.f - j) * run.span + base;
+    if (run.real_outputs) {
+        for (Count x = 0; x < n; ++x) {
+            T unused_i1, unused_i2;
+            butterflies::general_outputs(r1[x], unused_i1, r2[x], unused_i2, tr[x], T(0), T(0), wi[x]);
+        }
+        return;
+    }
     for (Count x = 0; x < n; ++x) butterflies::general_outputs(r1[x], i1[x], r2[x], i2[x], tr[x], ti[x], wr[x], wi[x]);
 }
 
-// The four sums of one output pair over pairs p .. end (step 4 lanes), the table entry of the
-// first at cs + at: the sums tr (pair sums re times cos), ti (sums im times cos), wr
-// (differences re times sin) and wi (differences im times sin), each two registers, in held
-// and back. The entry advances by `step` (2 j) entries per pair, less `wrap` (2 f) when it
-// passes the table's end, as the plain butterfly's index t = t + j, less f when above f.
-template <class T, Count Lanes>
-GENERAL_LANE_TARGET __attribute__((noinline)) void accumulate_pairs(const T* p, const T* end, const T* cs,
-                                                                    Count at, Count step, Count wrap, T* held) {
+// The sums of Outputs neighbouring output pairs (held at held, held + 4 lanes, ...: tr, ti, wr,
+// wi, each two registers) over the pairs p .. end (4 lanes a pair), in held and back; only the
+// sums of Mask are formed. Sum k takes pair value k times the cosine (tr, ti) or the sine (wr,
+// wi) of the output's table entry. Output o's first entry is at cs + at[o]; it advances by
+// 2 (j + o) entries per pair (step = 2 j), less `wrap` (2 f) when it passes the table's end, as
+// the plain butterfly's index t = t + j, less f when above f.
+template <class T, Count Lanes, int Outputs, unsigned Mask>
+GENERAL_LANE_TARGET __attribute__((noinline)) void accumulate_sums(const T* p, const T* end, const T* cs,
+                                                                   const Count* at_start, Count step, Count wrap,
+                                                                   T* held) {
     using V = typename GeneralLanes<T>::V;
     constexpr Count width = sizeof(V) / sizeof(T);
-    V tr0 = lanes_load<V>(held), tr1 = lanes_load<V>(held + width);
-    V ti0 = lanes_load<V>(held + Lanes), ti1 = lanes_load<V>(held + Lanes + width);
-    V wr0 = lanes_load<V>(held + 2 * Lanes), wr1 = lanes_load<V>(held + 2 * Lanes + width);
-    V wi0 = lanes_load<V>(held + 3 * Lanes), wi1 = lanes_load<V>(held + 3 * Lanes + width);
-    for (; p != end; p += 4 * Lanes) {
-        const V c = lanes_splat<V>(cs + at);
-        const V s = lanes_splat<V>(cs + at + 1);
-        butterflies::general_term(tr0, lanes_load<V>(p), c);
-        butterflies::general_term(tr1, lanes_load<V>(p + width), c);
-        butterflies::general_term(ti0, lanes_load<V>(p + Lanes), c);
-        butterflies::general_term(ti1, lanes_load<V>(p + Lanes + width), c);
-        butterflies::general_term(wr0, lanes_load<V>(p + 2 * Lanes), s);
-        butterflies::general_term(wr1, lanes_load<V>(p + 2 * Lanes + width), s);
-        butterflies::general_term(wi0, lanes_load<V>(p + 3 * Lanes), s);
-        butterflies::general_term(wi1, lanes_load<V>(p + 3 * Lanes + width), s);
-        at = at + step;
-        if (at >= wrap) at = at - wrap;
+    static_assert(2 * width == Lanes, "a lane block is two registers");
+    V sum[Outputs][4][2];
+    Count at[Outputs];
+#pragma GCC unroll 4
+    for (int o = 0; o < Outputs; ++o) {
+        at[o] = at_start[o];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            if (Mask & (1u << k)) {
+                sum[o][k][0] = lanes_load<V>(held + 4 * o * Lanes + k * Lanes);
+                sum[o][k][1] = lanes_load<V>(held + 4 * o * Lanes + k * Lanes + width);
+            }
+        }
     }
-    lanes_store(held, tr0);
-    lanes_store(held + width, tr1);
-    lanes_store(held + Lanes, ti0);
-    lanes_store(held + Lanes + width, ti1);
-    lanes_store(held + 2 * Lanes, wr0);
-    lanes_store(held + 2 * Lanes + width, wr1);
-    lanes_store(held + 3 * Lanes, wi0);
-    lanes_store(held + 3 * Lanes + width, wi1);
+    // Two pairs per round of the loop: its control and the table's index steps then take a
+    // smaller share of the instructions, which limit this loop as much as the arithmetic does.
+#pragma GCC unroll 2
+    for (; p != end; p += 4 * Lanes) {
+        V value[4][2];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            if (Mask & (1u << k)) {
+                value[k][0] = lanes_load<V>(p + k * Lanes);
+                value[k][1] = lanes_load<V>(p + k * Lanes + width);
+            }
+        }
+#pragma GCC unroll 4
+        for (int o = 0; o < Outputs; ++o) {
+            const V c = lanes_splat<V>(cs + at[o]);
+            const V s = lanes_splat<V>(cs + at[o] + 1);
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+                if (Mask & (1u << k)) {
+                    butterflies::general_term(sum[o][k][0], value[k][0], k < 2 ? c : s);
+                    butterflies::general_term(sum[o][k][1], value[k][1], k < 2 ? c : s);
+                }
+            }
+            at[o] = at[o] + step + 2 * o;
+            if (at[o] >= wrap) at[o] = at[o] - wrap;
+        }
+    }
+#pragma GCC unroll 4
+    for (int o = 0; o < Outputs; ++o) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            if (Mask & (1u << k)) {
+                lanes_store(held + 4 * o * Lanes + k * Lanes, sum[o][k][0]);
+                lanes_store(held + 4 * o * Lanes + k * Lanes + width, sum[o][k][1]);
+            }
+        }
+    }
 }
 
-// The same for two output pairs a and b at once when the block's imaginary inputs are all +0:
-// then every pair sum and difference of imaginary parts is +0, each of their products is +0 or
-// -0, and the sums ti and wi, which start at +0, stay +0 exactly, as held has them. Only tr and
-// wr are formed.
-template <class T, Count Lanes>
-GENERAL_LANE_TARGET __attribute__((noinline)) void accumulate_real_pairs(const T* p, const T* end, const T* cs,
-                                                                         Count at_a, Count step_a, Count at_b,
-                                                                         Count step_b, Count wrap, T* held_a,
-                                                                         T* held_b) {
-    using V = typename GeneralLanes<T>::V;
-    constexpr Count width = sizeof(V) / sizeof(T);
-    V tra0 = lanes_load<V>(held_a), tra1 = lanes_load<V>(held_a + width);
-    V wra0 = lanes_load<V>(held_a + 2 * Lanes), wra1 = lanes_load<V>(held_a + 2 * Lanes + width);
-    V trb0 = lanes_load<V>(held_b), trb1 = lanes_load<V>(held_b + width);
-    V wrb0 = lanes_load<V>(held_b + 2 * Lanes), wrb1 = lanes_load<V>(held_b + 2 * Lanes + width);
-    for (; p != end; p += 4 * Lanes) {
-        const V sr0 = lanes_load<V>(p), sr1 = lanes_load<V>(p + width);
-        const V dr0 = lanes_load<V>(p + 2 * Lanes), dr1 = lanes_load<V>(p + 2 * Lanes + width);
-        const V ca = lanes_splat<V>(cs + at_a);
-        const V sa = lanes_splat<V>(cs + at_a + 1);
-        const V cb = lanes_splat<V>(cs + at_b);
-        const V sb = lanes_splat<V>(cs + at_b + 1);
-        butterflies::general_term(tra0, sr0, ca);
-        butterflies::general_term(tra1, sr1, ca);
-        butterflies::general_term(wra0, dr0, sa);
-        butterflies::general_term(wra1, dr1, sa);
-        butterflies::general_term(trb0, sr0, cb);
-        butterflies::general_term(trb1, sr1, cb);
-        butterflies::general_term(wrb0, dr0, sb);
-        butterflies::general_term(wrb1, dr1, sb);
-        at_a = at_a + step_a;
-        if (at_a >= wrap) at_a = at_a - wrap;
-        at_b = at_b + step_b;
-        if (at_b >= wrap) at_b = at_b - wrap;
+// Output pairs that share one pass over a block of pairs: as many as the registers hold with
+// all their sums, the pair values and the table entries.
+constexpr int general_outputs_per_pass(unsigned mask) {
+    const int sums = mask == all_sums ? 4 : 2;
+    return (GENERAL_LANE_REGISTERS == 32 ? 8 : 4) / sums;
+}
+
+// The sums of Mask of every output pair over one block of pairs p .. end, pair i0 first,
+// general_outputs_per_pass(Mask) output pairs at a time.
+template <class T, Count Lanes, unsigned Mask>
+GENERAL_LANE_TARGET void accumulate_block(Count f, Count half, Count i0, const T* p, const T* end, const T* cs,
+                                          T* sums) {
+    constexpr int outputs = general_outputs_per_pass(Mask);
+    // The table entry of pair i0 for output j is i0 j reduced to 1 .. f; from one j to the
+    // next it moves on by i0. Here `at` is the entry less 1, doubled (interleaved table).
+    Count at = 2 * ((i0 - 1) % f);
+    Count j = 1;
+    for (; j + outputs - 1 <= half; j += outputs) {
+        Count starts[outputs];
+        for (int o = 0; o < outputs; ++o) {
+            starts[o] = at;
+            at = at + 2 * i0;
+            if (at >= 2 * f) at = at - 2 * f;
+        }
+        accumulate_sums<T, Lanes, outputs, Mask>(p, end, cs, starts, 2 * j, 2 * f, sums + 4 * (j - 1) * Lanes);
     }
-    lanes_store(held_a, tra0);
-    lanes_store(held_a + width, tra1);
-    lanes_store(held_a + 2 * Lanes, wra0);
-    lanes_store(held_a + 2 * Lanes + width, wra1);
-    lanes_store(held_b, trb0);
-    lanes_store(held_b + width, trb1);
-    lanes_store(held_b + 2 * Lanes, wrb0);
-    lanes_store(held_b + 2 * Lanes + width, wrb1);
+    for (; j <= half; ++j) {
+        accumulate_sums<T, Lanes, 1, Mask>(p, end, cs, &at, 2 * j, 2 * f, sums + 4 * (j - 1) * Lanes);
+        at = at + 2 * i0;
+        if (at >= 2 * f) at = at - 2 * f;
+    }
 }
 
 // Step 2 for one block: pairs and first as form_pairs left them; sums holds the partial sums
@@ -225,28 +284,16 @@ GENERAL_LANE_TARGET void accumulate_outputs(const GeneralRun<T>& run, Count base
             held[3 * Lanes + x] = T(0.0);
         }
     }
-    for (Count i0 = 1; i0 <= half; i0 += general_pair_block) {
-        const Count i1 = i0 + general_pair_block - 1 < half ? i0 + general_pair_block - 1 : half;
+    for (Count i0 = 1; i0 <= half; i0 += general_pair_block<T, Lanes>) {
+        const Count i1 = i0 + general_pair_block<T, Lanes> - 1 < half ? i0 + general_pair_block<T, Lanes> - 1 : half;
         const T* p = pairs + 4 * (i0 - 1) * Lanes;
         const T* end = pairs + 4 * i1 * Lanes;
-        // The table entry of pair i0 for output j is i0 j reduced to 1 .. f; from one j to the
-        // next it moves on by i0. Here `at` is the entry less 1, doubled (interleaved table).
-        Count at = 2 * ((i0 - 1) % f);
-        Count j = 1;
-        if (real_inputs) {
-            for (; j + 1 <= half; j += 2) {
-                Count at_b = at + 2 * i0;
-                if (at_b >= 2 * f) at_b = at_b - 2 * f;
-                accumulate_real_pairs<T, Lanes>(p, end, cs, at, 2 * j, at_b, 2 * (j + 1), 2 * f,
-                                                sums + 4 * (j - 1) * Lanes, sums + 4 * j * Lanes);
-                at = at_b + 2 * i0;
-                if (at >= 2 * f) at = at - 2 * f;
-            }
-        }
-        for (; j <= half; ++j) {
-            accumulate_pairs<T, Lanes>(p, end, cs, at, 2 * j, 2 * f, sums + 4 * (j - 1) * Lanes);
-            at = at + 2 * i0;
-            if (at >= 2 * f) at = at - 2 * f;
+        if (run.real_outputs) {
+            accumulate_block<T, Lanes, real_output_sums>(f, half, i0, p, end, cs, sums);
+        } else if (real_inputs) {
+            accumulate_block<T, Lanes, real_input_sums>(f, half, i0, p, end, cs, sums);
+        } else {
+            accumulate_block<T, Lanes, all_sums>(f, half, i0, p, end, cs, sums);
         }
     }
     for (Count j = 1; j <= half; ++j) {
@@ -263,10 +310,13 @@ GENERAL_LANE_TARGET void butterfly_general_lanes(const GeneralRun<T>& run) {
     static_assert(lanes * sizeof(T) <= general_block_bytes, "the temporary area holds the widest block");
     const Count f = run.f;
     const Count half = (f - 1) / 2;
-    T* cs = run.temp;  // entry t's cosine at 2 (t - 1), its sine next to it
-    T* pairs = cs + 2 * f;
+    // The lane blocks start on a register boundary (the temporary area has room for it).
+    constexpr std::uintptr_t align = sizeof(V);
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(run.temp);
+    T* pairs = run.temp + ((align - start % align) % align) / sizeof(T);
     T* sums = pairs + 4 * half * lanes;
     T* first = sums + 4 * half * lanes;
+    T* cs = first + 2 * lanes;  // entry t's cosine at 2 (t - 1), its sine next to it
     for (Count t = 1; t <= f; ++t) {
         cs[2 * (t - 1)] = run.cos_table[t - 1];
         cs[2 * (t - 1) + 1] = run.sin_table[t - 1];

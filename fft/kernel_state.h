@@ -43,6 +43,9 @@ struct KernelState {
     int sq_count = 0;
     int factor_pos = 0;    // 1-based index of the factor whose pass runs
     int table_factor = 0;  // factor whose table is held; 0 when none
+    // Only the real parts of the results are kept: the last pass and the reordering may leave
+    // the imaginary parts unspecified (set by the fast traversal for such a dimension).
+    bool real_results = false;
 
     long long work_limit = 0;  // elements of each work array
     long long perm_limit = 0;  // entries of perm_table

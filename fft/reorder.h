@@ -3,6 +3,7 @@
 // two or more factors, by following the cycles of its permutation through the work arrays.
 //
 // Uses and changes the kernel's step, extent, sq_count and factor table; P[1 ..] is perm_table.
+// With real_results only the real parts are moved (the imaginary parts are left as they are).
 #pragma once
 
 #include "butterflies.h"
@@ -11,6 +12,11 @@
 
 template <class T>
 inline void swap_elements(KernelState<T>& s, Pos a, Pos b) {
+    if (s.real_results) {
+        T unused_a = 0, unused_b = 0;
+        butterflies::swap_pair(s.re(a), unused_a, s.re(b), unused_b);
+        return;
+    }
     butterflies::swap_pair(s.re(a), s.im(a), s.re(b), s.im(b));
 }
 
@@ -65,7 +71,11 @@ void square_swaps_runs(KernelState<T>& s, Pos a, Pos b, Pos partner_step) {
             do {
                 do {
                     const Pos limit = a + s.step;
-                    if (s.stride == 1) {
+                    if (s.stride == 1 && s.real_results) {
+                        run_loops::swap_real_runs(s.step, &s.re(a), &s.re(b));
+                        b = b + s.step;
+                        a = limit;
+                    } else if (s.stride == 1) {
                         // Contiguous elements: the same exchanges as one vector loop.
                         run_loops::swap_runs(s.step, &s.re(a), &s.im(a), &s.re(b), &s.im(b));
                         b = b + s.step;
@@ -180,9 +190,10 @@ long long mark_cycles(KernelState<T>& s, long long index_count) {
 }
 
 // Moves the data of every block of sf_block positions along the cycles, at most chunk_limit
-// positions at a time through the work arrays.
+// positions at a time through the work arrays (the imaginary parts unless real_results).
 template <class T>
 void cycle_moves(KernelState<T>& s, Pos sf_block, long long last_leader) {
+    const bool both_parts = !s.real_results;
     const long long chunk_limit = s.stride * s.work_limit;
     for (;;) {
         long long j = last_leader + 1;
@@ -204,7 +215,7 @@ void cycle_moves(KernelState<T>& s, Pos sf_block, long long last_leader) {
                 do {
                     t = t + 1;
                     s.wre(t) = s.re(p);
-                    s.wim(t) = s.im(p);
+                    if (both_parts) s.wim(t) = s.im(p);
                     p = p - s.stride;
                 } while (p != a);
                 do {
@@ -213,7 +224,7 @@ void cycle_moves(KernelState<T>& s, Pos sf_block, long long last_leader) {
                     k = -s.P(k);
                     do {
                         s.re(p) = s.re(q);
-                        s.im(p) = s.im(q);
+                        if (both_parts) s.im(p) = s.im(q);
                         p = p - s.stride;
                         q = q - s.stride;
                     } while (p != a);
@@ -224,7 +235,7 @@ void cycle_moves(KernelState<T>& s, Pos sf_block, long long last_leader) {
                 do {
                     t = t + 1;
                     s.re(p) = s.wre(t);
-                    s.im(p) = s.wim(t);
+                    if (both_parts) s.im(p) = s.wim(t);
                     p = p - s.stride;
                 } while (p != a);
             } while (left != 0);

@@ -95,6 +95,9 @@ struct TileWriteBack {
     void (*write)(void* context, Pos element, Pos count, const T* from_re, const T* from_im, T* to_re, T* to_im) =
         nullptr;
     void* context = nullptr;
+    // `write` reads only from_re: the tile's last pass and reordering then form and move the
+    // real parts alone.
+    bool real_parts_only = false;
     bool done = false;
 };
 
@@ -166,7 +169,8 @@ KernelFailure tiled_transform(KernelState<T>& s, TileWriteBack<T>& back) {
     const Pos n = s.length;
     const Pos columns = s.total_count / n;
     Pos width = static_cast<Pos>(tile_budget_bytes / (2 * sizeof(T) * static_cast<std::size_t>(n)));
-    width = std::min({width, tile_width_limit, s.step == 1 ? columns : s.step});
+    width = std::min({width, s.step == 1 ? fast_passes_line_columns(n, tile_width_limit) : tile_width_limit,
+                      s.step == 1 ? columns : s.step});
     if (width < 2 && s.step == 1) return plain_transform(s);
     const std::size_t temp = FastPasses<T>::general_temp_need(s);
     const std::size_t tile = width < 2 ? 0 : 2 * static_cast<std::size_t>(width * n);
@@ -201,9 +205,11 @@ KernelFailure tiled_transform(KernelState<T>& s, TileWriteBack<T>& back) {
             T* tile_im = tile_re + tile_elements / 2;
             KernelState<T> t = s;
             t.run_temp = tile_re + tile_elements;
+            const bool finished = back->write != nullptr && s.step != 1;
+            t.real_results = finished && back->real_parts_only;
             stage_tile(t, first, w, tile_re, tile_im, true);
             transform_tile(t, factors, own, tile_re, tile_im, w);
-            if (back->write != nullptr && s.step != 1) {
+            if (finished) {
                 write_back_row_pieces(t, first, w, tile_re, tile_im, *back);
             } else {
                 stage_tile(t, first, w, tile_re, tile_im, false);

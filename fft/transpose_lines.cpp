@@ -11,9 +11,11 @@
 namespace tile_staging {
 namespace {
 
-// Elements of each line moved per sweep over the lines: reads and writes both stay within a few
-// cache lines per line.
-constexpr Count chunk = 8;
+// Elements of each line moved per sweep over the lines: a run of whole cache lines of each line,
+// which the prefetchers follow, while the pieces of all lines of a tile and the tile rows they
+// fill stay within the first-level cache together. Pieces of 8 elements made the sweeps over the
+// lines four to eight times as many and the staging slower.
+constexpr Count chunk = 64;
 constexpr Count block = 4;
 
 template <class T>

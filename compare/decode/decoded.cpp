@@ -2,6 +2,8 @@
 // the planes that are scored.
 #include "decoded.h"
 
+#include <cstring>
+
 #include "grey_rule.h"
 #include "messages.h"
 
@@ -31,6 +33,10 @@ void make_colour_frame(Decoded& out, int width, int height, bool chroma) {
 
 void put_pixels(Decoded& out, std::size_t at, const std::uint8_t* samples, int channels, std::size_t count) {
     std::uint8_t* grey = out.pixels.data() + at;
+    if (channels == 1) {
+        std::memcpy(grey, samples, count);   // grey samples are the plane itself
+        return;
+    }
     if (channels < 3) {
         for (std::size_t i = 0; i < count; ++i, samples += channels) grey[i] = samples[0];
         return;

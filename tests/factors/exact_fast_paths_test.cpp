@@ -53,6 +53,7 @@ const char* path_name(CorrelationPath path) {
         case CorrelationPath::sse2: return "sse2";
         case CorrelationPath::avx2: return "avx2";
         case CorrelationPath::avx2_fma: return "avx2_fma";
+        case CorrelationPath::avx512: return "avx512";
     }
     return "?";
 }
@@ -109,7 +110,7 @@ TEST_P(CorrelationPathTest, AddsOntoWhatTheMapHolds) {
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, CorrelationPathTest,
                          ::testing::Values(CorrelationPath::plain, CorrelationPath::sse2, CorrelationPath::avx2,
-                                           CorrelationPath::avx2_fma),
+                                           CorrelationPath::avx2_fma, CorrelationPath::avx512),
                          [](const auto& info) { return std::string(path_name(info.param)); });
 
 TEST(CorrelationDispatch, WidestPathIsAvailableAndTakenByDefault) {
@@ -118,7 +119,9 @@ TEST(CorrelationDispatch, WidestPathIsAvailableAndTakenByDefault) {
 #if defined(__x86_64__)
     EXPECT_NE(widest, CorrelationPath::plain);
 #endif
-    if (fast_fourth_root_available()) {
+    if (wide_fourth_root_available()) {
+        EXPECT_EQ(widest, CorrelationPath::avx512);
+    } else if (fast_fourth_root_available()) {
         EXPECT_EQ(widest, CorrelationPath::avx2_fma);
     }
     OwnedPlane error(45, 30, 8), along(45, 30, 8), by_default(45, 30, 8);
@@ -178,6 +181,29 @@ TEST(LuminanceTable, FactorTwoEqualsOneCallPerPixel) {
         EXPECT_EQ(bits(expected), bits(actual)) << s.width << " x " << s.height;
         EXPECT_TRUE(same_bits(plain_error, error)) << s.width << " x " << s.height;
         EXPECT_TRUE(same_bits(plain_map, map)) << s.width << " x " << s.height;
+    }
+}
+
+// The two reference energies of one pass against their plain double sums in pixel order: on
+// noise, and on pictures of 255 (the largest squares; 4096 x 4096 sums past 2^40).
+TEST(ReferenceEnergies, EqualThePlainSumsInPixelOrder) {
+    struct Case {
+        int width, height;
+        bool all_white;
+    };
+    for (const Case& s : {Case{1, 1, false}, Case{37, 23, false}, Case{256, 256, false}, Case{255, 3, true},
+                          Case{4096, 4096, true}}) {
+        OwnedPlane reference(s.width, s.height, 1), coded(s.width, s.height, 1);
+        if (s.all_white) {
+            fill_pixels(reference, 255);
+        } else {
+            fill_pictures(reference, coded, s.width * 3u + s.height);
+        }
+        const ReferenceEnergies energies = reference_energies(reference.get(), s.width, s.height);
+        EXPECT_EQ(bits(energies.pixels), bits(reference_energy(reference.get(), s.width, s.height)))
+            << s.width << " x " << s.height;
+        EXPECT_EQ(bits(energies.luminances), bits(luminance_reference_energy(reference.get(), s.width, s.height)))
+            << s.width << " x " << s.height;
     }
 }
 

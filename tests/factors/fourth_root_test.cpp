@@ -1,13 +1,14 @@
-// The fast fourth root against std::pow, bit for bit: about 10^7 values over the range of the
-// covariances that pictures give and over every exponent, every binade boundary with its
-// neighbours, exact fourth powers, subnormals, zeros, infinities and NaN; and its count of hard
-// values.
+// The fast fourth root, in AVX2 and in AVX-512 registers, against std::pow, bit for bit: about 10^7
+// values over the range of the covariances that pictures give and over every exponent, every binade
+// boundary with its neighbours, exact fourth powers, subnormals, zeros, infinities and NaN; and its
+// count of hard values.
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,11 +20,21 @@ namespace {
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
+// The registers a fast root runs in: whether the processor has them, and the root over an array.
+struct RootRegisters {
+    const char* name;
+    bool (*available)();
+    long (*roots)(const double* values, double* roots, long count);
+};
+
+const RootRegisters root_registers[] = {{"avx2", fast_fourth_root_available, fast_fourth_roots},
+                                        {"avx512", wide_fourth_root_available, wide_fourth_roots}};
+
 // The fast roots of `values` against guarded_pow(|v|, 0.25) one by one; reports the first few
 // values that differ and how many do.
-::testing::AssertionResult roots_match_pow(const std::vector<double>& values) {
+::testing::AssertionResult registers_match_pow(const RootRegisters& registers, const std::vector<double>& values) {
     std::vector<double> roots(values.size());
-    fast_fourth_roots(values.data(), roots.data(), static_cast<long>(values.size()));
+    registers.roots(values.data(), roots.data(), static_cast<long>(values.size()));
     long mismatches = 0;
     std::ostringstream shown;
     shown.precision(17);
@@ -36,10 +47,13 @@ std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
     return ::testing::AssertionFailure() << mismatches << " of " << values.size() << " differ:" << shown.str();
 }
 
-class FourthRootTest : public ::testing::Test {
+class FourthRootTest : public ::testing::TestWithParam<RootRegisters> {
 protected:
     void SetUp() override {
-        if (!fast_fourth_root_available()) GTEST_SKIP() << "no AVX2 with FMA on this processor";
+        if (!GetParam().available()) GTEST_SKIP() << "no " << GetParam().name << " registers with FMA on this processor";
+    }
+    ::testing::AssertionResult roots_match_pow(const std::vector<double>& values) const {
+        return registers_match_pow(GetParam(), values);
     }
 };
 
@@ -48,7 +62,7 @@ constexpr size_t random_scale = 10;
 
 // Log-uniform over 2^-60 to 2^40, which holds the covariances of pictures (error values from
 // about 10^-6 to 10^4), with both signs: factor 4 passes |cov|.
-TEST_F(FourthRootTest, EqualsPowOverTheRangeOfPictures) {
+TEST_P(FourthRootTest, EqualsPowOverTheRangeOfPictures) {
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> exponent(-60.0, 40.0);
     std::vector<double> values(random_scale * 600'000 + 3);   // not a multiple of 4
@@ -58,7 +72,7 @@ TEST_F(FourthRootTest, EqualsPowOverTheRangeOfPictures) {
 
 // Random fractions with every exponent of the doubles, and random bit patterns (every sign,
 // exponent, subnormal, infinity and NaN).
-TEST_F(FourthRootTest, EqualsPowOverEveryExponent) {
+TEST_P(FourthRootTest, EqualsPowOverEveryExponent) {
     std::mt19937_64 random(12);
     std::uniform_int_distribution<int> exponent(-1074, 1023);
     std::vector<double> values(random_scale * 300'000 + 1);
@@ -70,7 +84,7 @@ TEST_F(FourthRootTest, EqualsPowOverEveryExponent) {
 
 // Random fractions at the far ends, where the register root hands over to std::pow: exponents
 // 950 to 1023 and -1074 to -950 of either sign.
-TEST_F(FourthRootTest, EqualsPowAtTheExtremes) {
+TEST_P(FourthRootTest, EqualsPowAtTheExtremes) {
     std::mt19937_64 random(13);
     std::uniform_int_distribution<int> exponent(950, 1023);
     std::vector<double> values(random_scale * 100'000);
@@ -84,7 +98,7 @@ TEST_F(FourthRootTest, EqualsPowAtTheExtremes) {
 // Every power of two from the smallest subnormal to the largest binade, with its four nearest
 // neighbours on each side: every binade boundary, those of the register range 2^-1000 and 2^1000
 // and those near 1 among them.
-TEST_F(FourthRootTest, EqualsPowAtEveryBinadeBoundary) {
+TEST_P(FourthRootTest, EqualsPowAtEveryBinadeBoundary) {
     constexpr int neighbours = 4;
     std::vector<double> values;
     for (int e = -1074; e <= 1023; ++e) {
@@ -102,7 +116,7 @@ TEST_F(FourthRootTest, EqualsPowAtEveryBinadeBoundary) {
 }
 
 // Exact fourth powers (roots that are doubles: no rounding at all) over several binades.
-TEST_F(FourthRootTest, EqualsPowOnExactFourthPowers) {
+TEST_P(FourthRootTest, EqualsPowOnExactFourthPowers) {
     std::vector<double> values;
     for (int scale : {-800, -64, 0, 64, 800}) {
         for (int k = 1; k <= 8192; ++k) {
@@ -115,7 +129,7 @@ TEST_F(FourthRootTest, EqualsPowOnExactFourthPowers) {
 
 // The special values, and how many of them are hard: zero has root 0 in the registers; every other
 // value outside [2^-1000, 2^1000], a power-of-two root and NaN come from std::pow.
-TEST_F(FourthRootTest, SpecialValuesAndTheirHardCount) {
+TEST_P(FourthRootTest, SpecialValuesAndTheirHardCount) {
     const double infinity = std::numeric_limits<double>::infinity();
     const double quiet_nan = std::numeric_limits<double>::quiet_NaN();
     const double signalling_nan = std::numeric_limits<double>::signaling_NaN();
@@ -138,9 +152,12 @@ TEST_F(FourthRootTest, SpecialValuesAndTheirHardCount) {
     for (const Case& c : cases) {
         EXPECT_TRUE(roots_match_pow(c.values));
         std::vector<double> roots(c.values.size());
-        EXPECT_EQ(fast_fourth_roots(c.values.data(), roots.data(), static_cast<long>(c.values.size())), c.hard)
+        EXPECT_EQ(GetParam().roots(c.values.data(), roots.data(), static_cast<long>(c.values.size())), c.hard)
             << "hard values among " << c.values.size() << " starting with " << c.values[0];
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWidth, FourthRootTest, ::testing::ValuesIn(root_registers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

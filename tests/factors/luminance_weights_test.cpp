@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,19 @@ TEST(FrequencyWeights, BandpassOrientationTermSuppressesHighDiagonals) {
     const BandpassConstants constants = bandpass_constants(4.0);
     EXPECT_EQ(bandpass_weight(181, 0, constants), bandpass_weight(0, 181, constants));
     EXPECT_GT(bandpass_weight(181, 0, constants), 4.0 * bandpass_weight(128, 128, constants));
+}
+
+TEST(FrequencyWeights, BandpassStaysFiniteWhereTheOrientationTermOverflows) {
+    // Pictures from about 17,300 samples a side reach radial frequencies where exp(8 (s - s0))
+    // is infinite; the weight is then D c^4, +0 there, never 0 * inf / inf.
+    const BandpassConstants constants = bandpass_constants(4.0);
+    for (const auto& [u, v] : {std::pair{12300, 0}, {0, 12300}, {9000, 9000}, {12300, 40}, {30000, 29999}}) {
+        const double q = bandpass_weight(u, v, constants);
+        EXPECT_TRUE(std::isfinite(q)) << u << "," << v;
+        EXPECT_EQ(q, 0.0) << u << "," << v;
+    }
+    // Just below the overflow the formula itself still holds, and gives the same +0.
+    EXPECT_EQ(bandpass_weight(12000, 0, constants), 0.0);
 }
 
 }  // namespace

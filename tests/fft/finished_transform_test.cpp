@@ -1,8 +1,9 @@
 // The two-dimensional transform with a finishing step against fftn followed by the same step in
 // a sweep of its own, bit for bit: shapes whose last dimension goes back in row pieces, whole
 // lines, in place (too long for a tile), or not at all (length 1), both directions, a step on
-// both parts and one on the real part only, on one thread and with workers on three; and the
-// front end's refusals passed through.
+// both parts and one on the real part only (declared so, which lets the last dimension form and
+// reorder real parts alone, or not), on one thread and with workers on three; and the front
+// end's refusals passed through.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -41,15 +42,19 @@ struct Shape {
 };
 
 TEST(FinishedTransform, MatchesTheTransformThenTheStepBitForBit) {
-    const Shape shapes[] = {{1, 1}, {1, 9},  {9, 1},  {2, 2},   {12, 7},  {64, 64},
-                            {33, 40}, {256, 3}, {101, 103}, {5, 2048}, {2, 1 << 19}};
+    // Last dimensions of one general odd factor, of square factors around one (4, 251, 4), of a
+    // square-free centre (2, 683; 2, 3, 5; 7, 11: a general factor before the last), and of the
+    // radices 2 to 5 alone.
+    const Shape shapes[] = {{1, 1},    {1, 9},   {9, 1},   {2, 2},    {12, 7},   {64, 64},    {33, 40},   {256, 3},
+                            {101, 103}, {5, 2048}, {2, 1 << 19}, {3, 4016}, {4, 1366}, {6, 30}, {5, 77}, {3, 2039}};
     double factor = 1.0 / 84.0;
-    const ElementFinish finishes[] = {{write_weighted, nullptr}, {write_real_scaled, &factor}};
+    const ElementFinish finishes[] = {
+        {write_weighted, nullptr}, {write_real_scaled, &factor}, {write_real_scaled, &factor, true}};
     for (const Shape shape : shapes) {
         const std::size_t total = static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height);
         const Split<double> input = random_split<double>(total, static_cast<std::uint32_t>(shape.width * 7 + shape.height));
         for (const bool inverse : {false, true}) {
-            for (int f = 0; f < 2; ++f) {
+            for (int f = 0; f < 3; ++f) {
                 const ElementFinish& finish = finishes[f];
                 Split<double> expected = input;
                 const int lengths[2] = {shape.width, shape.height};
@@ -58,7 +63,7 @@ TEST(FinishedTransform, MatchesTheTransformThenTheStepBitForBit) {
                              expected.re.data(), expected.im.data());
                 Split<double> fused = input;
                 ASSERT_EQ(0, fft2_finished(fft_scratch, nullptr, shape.width, shape.height, fused.re.data(), fused.im.data(), inverse, finish));
-                const char* what = f == 0 ? "both parts" : "real part";
+                const char* what = f == 0 ? "both parts" : f == 1 ? "real part" : "real part, declared";
                 EXPECT_EQ(0, std::memcmp(fused.re.data(), expected.re.data(), total * sizeof(double)))
                     << shape.width << " x " << shape.height << (inverse ? " inverse, " : " forward, ") << what;
                 if (f == 0) {
@@ -93,24 +98,29 @@ private:
 
 TEST(FinishedTransform, WorkersOnThreadsGiveTheSameBits) {
     ThreadWorkers workers;
-    const Shape shapes[] = {{12, 7}, {64, 64}, {101, 103}, {300, 40}};
+    const Shape shapes[] = {{12, 7}, {64, 64}, {101, 103}, {300, 40}, {70, 1366}};
+    double factor = 1.0 / 3.0;
+    const ElementFinish finishes[] = {{write_weighted, nullptr}, {write_real_scaled, &factor, true}};
     for (const Shape shape : shapes) {
         const std::size_t total = static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height);
         const Split<double> input = random_split<double>(total, static_cast<std::uint32_t>(shape.width + shape.height));
         for (const bool inverse : {false, true}) {
-            const ElementFinish finish{write_weighted, nullptr};
-            Split<double> expected = input;
-            const int lengths[2] = {shape.width, shape.height};
-            ASSERT_EQ(0, fftn(2, lengths, expected.re.data(), expected.im.data(), inverse ? -1 : 1, 0.0));
-            finish.write(nullptr, 0, static_cast<long>(total), expected.re.data(), expected.im.data(),
-                         expected.re.data(), expected.im.data());
-            Split<double> fused = input;
-            ASSERT_EQ(0, fft2_finished(workers.scratch(0), &workers, shape.width, shape.height, fused.re.data(),
-                                       fused.im.data(), inverse, finish));
-            EXPECT_EQ(0, std::memcmp(fused.re.data(), expected.re.data(), total * sizeof(double)))
-                << shape.width << " x " << shape.height;
-            EXPECT_EQ(0, std::memcmp(fused.im.data(), expected.im.data(), total * sizeof(double)))
-                << shape.width << " x " << shape.height;
+            for (const ElementFinish& finish : finishes) {
+                Split<double> expected = input;
+                const int lengths[2] = {shape.width, shape.height};
+                ASSERT_EQ(0, fftn(2, lengths, expected.re.data(), expected.im.data(), inverse ? -1 : 1, 0.0));
+                finish.write(finish.context, 0, static_cast<long>(total), expected.re.data(), expected.im.data(),
+                             expected.re.data(), expected.im.data());
+                Split<double> fused = input;
+                ASSERT_EQ(0, fft2_finished(workers.scratch(0), &workers, shape.width, shape.height, fused.re.data(),
+                                           fused.im.data(), inverse, finish));
+                EXPECT_EQ(0, std::memcmp(fused.re.data(), expected.re.data(), total * sizeof(double)))
+                    << shape.width << " x " << shape.height << (finish.real_part_only ? ", real part" : "");
+                if (!finish.real_part_only) {
+                    EXPECT_EQ(0, std::memcmp(fused.im.data(), expected.im.data(), total * sizeof(double)))
+                        << shape.width << " x " << shape.height;
+                }
+            }
         }
     }
     fftrelease();

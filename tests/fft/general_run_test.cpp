@@ -1,14 +1,18 @@
 // The general odd butterfly over a run of positions, in each register width the machine has,
 // against the plain butterfly applied position by position, bit for bit: runs of every length
-// around the lane-block sizes, factors whose pairs span one and several blocks of pairs,
-// complex inputs and inputs whose imaginary parts are +0 in some lanes only, in all, or all
-// but a -0.
+// around the lane-block sizes, factors whose pairs span one and several blocks of pairs and
+// whose output pairs do not fill the last pass of several outputs, complex inputs and inputs
+// whose imaginary parts are +0 in some lanes only, in all, or all but a -0; each also with
+// only the real parts of the outputs formed.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "dft_reference.h"
 #include "general_run.h"
+#include "general_run_avx2.h"
+#include "general_run_avx512.h"
 #include "kernel_state.h"
 #include "plain_passes.h"
 
@@ -19,15 +23,35 @@ enum class Imaginary { random, zero, zero_in_even_positions, zero_but_negative_z
 template <class T>
 using Butterfly = void (*)(const run_loops::GeneralRun<T>&);
 
-// The widest path (chosen by the processor) and the 16-byte path every target has.
-template <class T>
-std::vector<Butterfly<T>> paths() {
-    return {static_cast<Butterfly<T>>(&run_loops::butterfly_general_run),
-            static_cast<Butterfly<T>>(&run_loops::butterfly_general_run_base)};
+struct Path {
+    std::string name;
+    Butterfly<double> doubles;
+    Butterfly<float> floats;
+    Butterfly<double> of(double) const { return doubles; }
+    Butterfly<float> of(float) const { return floats; }
+};
+
+// The 16-byte path every target has and each wider one the processor has (elsewhere the widest
+// path, as chosen for the processor).
+std::vector<Path> paths() {
+    std::vector<Path> all{{"16-byte", &run_loops::butterfly_general_run_base, &run_loops::butterfly_general_run_base}};
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        all.push_back({"AVX2", &run_loops::butterfly_general_run_avx2, &run_loops::butterfly_general_run_avx2});
+    }
+    if (__builtin_cpu_supports("avx512f")) {
+        all.push_back({"AVX-512", &run_loops::butterfly_general_run_avx512, &run_loops::butterfly_general_run_avx512});
+    }
+#else
+    all.push_back({"widest", &run_loops::butterfly_general_run, &run_loops::butterfly_general_run});
+#endif
+    return all;
 }
 
+// Each path with all outputs and, when real_outputs_too, with the real parts alone.
 template <class T>
-void expect_run_matches_plain(int f, int count, Imaginary imaginary, int sign, std::uint32_t seed) {
+void expect_run_matches_plain(int f, int count, Imaginary imaginary, int sign, std::uint32_t seed,
+                              bool real_outputs_too = true) {
     const std::size_t elements = static_cast<std::size_t>(f) * static_cast<std::size_t>(count);
     Split<T> input = random_split<T>(elements, seed);
     for (std::size_t e = 0; e < elements; ++e) {
@@ -55,14 +79,18 @@ void expect_run_matches_plain(int f, int count, Imaginary imaginary, int sign, s
     s.outer_span = static_cast<Pos>(f) * count;
     for (Pos pos = 1; pos <= count; ++pos) PlainPasses<T>::butterfly_general(s, pos, f);
 
-    for (const Butterfly<T> path : paths<T>()) {
-        Split<T> fast = input;
-        std::vector<T> temp(run_loops::general_temp_elements<T>(f));
-        const run_loops::GeneralRun<T> run{count, fast.re.data(), fast.im.data(), count, f,
-                                           cos_table.data(), sin_table.data(), temp.data()};
-        path(run);
-        EXPECT_TRUE(same_bits(fast, plain)) << "factor " << f << ", " << count << " positions, inputs "
-                                            << static_cast<int>(imaginary) << ", sign " << sign;
+    for (const Path& path : paths()) {
+        for (const bool real_outputs : {false, true}) {
+            if (real_outputs && !real_outputs_too) continue;
+            Split<T> fast = input;
+            std::vector<T> temp(run_loops::general_temp_elements<T>(f));
+            const run_loops::GeneralRun<T> run{count, fast.re.data(), fast.im.data(), count, f,
+                                               cos_table.data(), sin_table.data(), temp.data(), real_outputs};
+            path.of(T())(run);
+            const bool same = real_outputs ? same_bits(fast.re, plain.re) : same_bits(fast, plain);
+            EXPECT_TRUE(same) << path.name << (real_outputs ? " (real parts only)" : "") << ": factor " << f << ", "
+                              << count << " positions, inputs " << static_cast<int>(imaginary) << ", sign " << sign;
+        }
     }
 }
 
@@ -86,8 +114,10 @@ TYPED_TEST(GeneralRunLanes, LargePrimesAndRealInputs) {
         for (const int count : {1, 8, 19}) {
             for (const Imaginary imaginary : {Imaginary::random, Imaginary::zero, Imaginary::zero_in_even_positions,
                                               Imaginary::zero_but_negative_zero}) {
-                expect_run_matches_plain<TypeParam>(f, count, imaginary, 1, 7u);
-                expect_run_matches_plain<TypeParam>(f, count, imaginary, -1, 8u);
+                // The real parts alone do not depend on which imaginary inputs are +0.
+                const bool real_outputs_too = imaginary == Imaginary::random;
+                expect_run_matches_plain<TypeParam>(f, count, imaginary, 1, 7u, real_outputs_too);
+                expect_run_matches_plain<TypeParam>(f, count, imaginary, -1, 8u, real_outputs_too);
             }
         }
     }

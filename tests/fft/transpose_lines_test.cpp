@@ -1,6 +1,7 @@
 // The staging transposes of the fast traversal, each path against the definition
 // tile[j * width + w] = lines[w * n + j], both ways, for lines and widths around the 4 x 4 blocks
-// and the chunks of 8 elements, with values whose every bit counts (NaN payloads, -0).
+// and the chunks of 64 elements moved per sweep, with values whose every bit counts (NaN
+// payloads, -0).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,7 +44,7 @@ std::vector<T> patterned(std::size_t count, std::uint32_t seed) {
 
 template <class T>
 void expect_paths_match_definition() {
-    const Count lengths[] = {1, 3, 4, 5, 8, 11, 12, 16, 19, 36};
+    const Count lengths[] = {1, 3, 4, 5, 8, 11, 12, 16, 19, 36, 63, 64, 65, 67, 130, 200};
     const Count widths[] = {2, 3, 4, 5, 7, 8, 9, 16, 31, 32};
     for (const Count n : lengths) {
         for (const Count width : widths) {

@@ -34,6 +34,7 @@ PathKernels path_kernels(CorrelationPath path) {
     if (path == CorrelationPath::avx2_fma) {
         kernels = {correlation_row_avx2_fma, correlation_lanes_avx2_fma, avx2_lanes};
     }
+    if (path == CorrelationPath::avx512) kernels = {correlation_row_avx512, correlation_lanes_avx512, avx512_lanes};
 #else
     (void)path;
 #endif
@@ -66,7 +67,7 @@ void correlate_side_columns(const PathKernels& kernels, Plane error, Plane map, 
     double* const origin_row = double_row(error, first);
     for (int k = 0; k < side_column_count; ++k) {
         const int c = side_column(width, k);
-        double* terms[avx2_lanes];
+        double* terms[widest_lanes];
         for (int lane = 0; lane < kernels.lane_count; ++lane) terms[lane] = double_row(map, first + lane) + c;
         kernels.lanes(origin_row + c, width, width, clipped_window(width, height, first, c), terms);
     }
@@ -79,7 +80,7 @@ int correlate_border_row(const PathKernels& kernels, Plane error, int width, int
     const double* e = double_row(error, row);
     int c = correlation_reach;
     for (; c + kernels.lane_count - 1 <= width - 1 - correlation_reach; c += kernels.lane_count) {
-        double* terms[avx2_lanes];
+        double* terms[widest_lanes];
         for (int lane = 0; lane < kernels.lane_count; ++lane) terms[lane] = map_row + c + lane;
         kernels.lanes(e + c, 1, width, shape, terms);
     }
@@ -140,6 +141,8 @@ bool correlation_path_available(CorrelationPath path) {
             return __builtin_cpu_supports("avx2");
         case CorrelationPath::avx2_fma:
             return fast_fourth_root_available();
+        case CorrelationPath::avx512:
+            return wide_fourth_root_available();
 #endif
         default:
             return false;
@@ -147,7 +150,8 @@ bool correlation_path_available(CorrelationPath path) {
 }
 
 CorrelationPath widest_correlation_path() {
-    for (CorrelationPath path : {CorrelationPath::avx2_fma, CorrelationPath::avx2, CorrelationPath::sse2}) {
+    for (CorrelationPath path :
+         {CorrelationPath::avx512, CorrelationPath::avx2_fma, CorrelationPath::avx2, CorrelationPath::sse2}) {
         if (correlation_path_available(path)) return path;
     }
     return CorrelationPath::plain;

@@ -11,11 +11,15 @@
 //                         the same in two halves for count <= 64: the first returns a mask of
 //                         the values whose terms the second is still to give (0 where the first
 //                         gives them all).
+//   group_vectors         the registers of one group of pixels in an inner row;
+//   window_in_registers   whether a group's 25 window values are loaded once and held in
+//                         registers (true) or loaded by each lag that reads them (false).
 // Everything here has internal linkage, so each instruction set gets its own copy.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "factors/correlation_rows.h"
 
@@ -43,12 +47,34 @@ LANE_TARGET inline V divide_by(V a) {
     return vdiv(a, vset1(static_cast<double>(d)));
 }
 
-// Forms the covariance of lag (dy, dx) for every lane of the group at column c, in each lane with
-// the additions of the plain loop in their order: pairs by rows, columns inside. `x_share` and
-// `y_share` say how Sx and Sy are had: summed here, summed and recorded into the chain, or taken
-// from the chain that a longer lag recorded.
-template <int vectors, int dy, int dx, Share x_share, Share y_share>
-LANE_TARGET void lag_covariance(const double* const rows[window], int c, Chain<vectors>& x_chain, Chain<vectors>& y_chain,
+// The error values of a group's window, register v of window row i at window column j (from
+// column c - 2 of the group on): loaded where they are used.
+template <int vectors>
+struct LoadedValues {
+    const double* const* rows;
+    int c;
+    LANE_TARGET V at(int i, int j, int v) const { return vload(rows[i] + c - correlation_reach + j + v * lanes); }
+};
+
+// The same values, all loaded once into registers (for a path with registers enough for them):
+// the lags then read them without loads.
+template <int vectors>
+struct HeldValues {
+    V values[window][window][vectors];
+    LANE_TARGET HeldValues(const double* const rows[window], int c) {
+        for (int i = 0; i < window; ++i)
+            for (int j = 0; j < window; ++j)
+                for (int v = 0; v < vectors; ++v) values[i][j][v] = vload(rows[i] + c - correlation_reach + j + v * lanes);
+    }
+    LANE_TARGET V at(int i, int j, int v) const { return values[i][j][v]; }
+};
+
+// Forms the covariance of lag (dy, dx) for every lane of the group whose window `values` gives,
+// in each lane with the additions of the plain loop in their order: pairs by rows, columns
+// inside. `x_share` and `y_share` say how Sx and Sy are had: summed here, summed and recorded into
+// the chain, or taken from the chain that a longer lag recorded.
+template <int vectors, int dy, int dx, Share x_share, Share y_share, class Values>
+LANE_TARGET void lag_covariance(const Values& values, Chain<vectors>& x_chain, Chain<vectors>& y_chain,
                     double* covariance) {
     // Off the border the window is never clipped: window rows max(-dy, 0) to 4 - max(dy, 0),
     // window columns 0 to 4 - dx, so at least 3 x 3 pairs.
@@ -62,12 +88,10 @@ LANE_TARGET void lag_covariance(const double* const rows[window], int c, Chain<v
         sum_xy[v] = vzero();
     }
     for (int i = first_row; i <= last_row; ++i) {
-        const double* x_row = rows[i] + c - correlation_reach;
-        const double* y_row = rows[i + dy] + c - correlation_reach + dx;
         for (int j = 0; j <= last_column; ++j) {
             for (int v = 0; v < vectors; ++v) {
-                const V x = vload(x_row + j + v * lanes);
-                const V y = vload(y_row + j + v * lanes);
+                const V x = values.at(i, j, v);
+                const V y = values.at(i + dy, j + dx, v);
                 if constexpr (x_share != borrow) sum_x[v] = vadd(sum_x[v], x);
                 if constexpr (y_share != borrow) sum_y[v] = vadd(sum_y[v], y);
                 sum_xy[v] = vadd(sum_xy[v], vmul(x, y));
@@ -97,13 +121,35 @@ struct GroupCovariance {
     alignas(lane_bytes) double covariance[correlation_lag_count][vectors * lanes];
 };
 
-// The lag terms of one group, and the mask of the values of each lag still to be taken from
-// lag_terms_finish.
+// The lag terms of one group, and the mask of the values still to be taken from
+// lag_terms_finish: bit k of hard[w] stands for value 64 w + k of the terms read as one array,
+// lag after lag (a lag's values never straddle two words: vectors * lanes divides 64). One mask
+// for several lags leaves one loop over the rare hard values per word, not one per lag, each
+// ending at a branch that their randomness makes hard to predict.
 template <int vectors>
 struct GroupTerms {
-    alignas(lane_bytes) double terms[correlation_lag_count][vectors * lanes];
-    std::uint64_t hard[correlation_lag_count];
+    static constexpr int width = vectors * lanes;
+    static_assert(64 % width == 0);
+    static constexpr int words = (correlation_lag_count * width + 63) / 64;
+    alignas(lane_bytes) double terms[correlation_lag_count][width];
+    std::uint64_t hard[words];
 };
+
+// Starts the terms of `lag` from its covariances, marking the values still to be finished.
+template <int vectors>
+LANE_TARGET inline void start_lag_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms, int lag) {
+    constexpr int width = GroupTerms<vectors>::width;
+    const int first = lag * width;
+    terms.hard[first / 64] |= lag_terms_start(group.covariance[lag], terms.terms[lag], width) << (first % 64);
+}
+
+// Finishes every marked term of a group.
+template <int vectors>
+LANE_TARGET inline void finish_group_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms) {
+    for (int w = 0; w < GroupTerms<vectors>::words; ++w) {
+        lag_terms_finish(&group.covariance[0][0] + 64 * w, &terms.terms[0][0] + 64 * w, terms.hard[w]);
+    }
+}
 
 // Forms the twelve covariances of the group at column c into `next`. With `previous` (the
 // covariances of the group before), its lag terms are started lag by lag between them: each
@@ -113,36 +159,44 @@ struct GroupTerms {
 template <int vectors>
 LANE_TARGET void covariances_and_terms(const double* const rows[window], int c, GroupCovariance<vectors>& next,
                                        const GroupCovariance<vectors>* previous, GroupTerms<vectors>& terms) {
-    constexpr int width = vectors * lanes;
     Chain<vectors> x_chain, y_chain;
-    auto start = [&](int lag) {
-        if (previous != nullptr) {
-            terms.hard[lag] = lag_terms_start(previous->covariance[lag], terms.terms[lag], width);
+    using Values = std::conditional_t<window_in_registers, HeldValues<vectors>, LoadedValues<vectors>>;
+    const Values values = [&] {
+        if constexpr (window_in_registers) {
+            return HeldValues<vectors>(rows, c);
+        } else {
+            return LoadedValues<vectors>{rows, c};
         }
+    }();
+    if (previous != nullptr) {
+        for (std::uint64_t& word : terms.hard) word = 0;
+    }
+    auto start = [&](int lag) {
+        if (previous != nullptr) start_lag_terms(*previous, terms, lag);
     };
-    lag_covariance<vectors, 1, 0, record, own>(rows, c, x_chain, y_chain, next.covariance[6]);
+    lag_covariance<vectors, 1, 0, record, own>(values, x_chain, y_chain, next.covariance[6]);
     start(6);
-    lag_covariance<vectors, 2, 0, borrow, own>(rows, c, x_chain, y_chain, next.covariance[9]);
+    lag_covariance<vectors, 2, 0, borrow, own>(values, x_chain, y_chain, next.covariance[9]);
     start(9);
-    lag_covariance<vectors, 0, 1, record, record>(rows, c, x_chain, y_chain, next.covariance[4]);
+    lag_covariance<vectors, 0, 1, record, record>(values, x_chain, y_chain, next.covariance[4]);
     start(4);
-    lag_covariance<vectors, -2, 1, own, borrow>(rows, c, x_chain, y_chain, next.covariance[0]);
+    lag_covariance<vectors, -2, 1, own, borrow>(values, x_chain, y_chain, next.covariance[0]);
     start(0);
-    lag_covariance<vectors, -1, 1, own, borrow>(rows, c, x_chain, y_chain, next.covariance[2]);
+    lag_covariance<vectors, -1, 1, own, borrow>(values, x_chain, y_chain, next.covariance[2]);
     start(2);
-    lag_covariance<vectors, 1, 1, borrow, own>(rows, c, x_chain, y_chain, next.covariance[7]);
+    lag_covariance<vectors, 1, 1, borrow, own>(values, x_chain, y_chain, next.covariance[7]);
     start(7);
-    lag_covariance<vectors, 2, 1, borrow, own>(rows, c, x_chain, y_chain, next.covariance[10]);
+    lag_covariance<vectors, 2, 1, borrow, own>(values, x_chain, y_chain, next.covariance[10]);
     start(10);
-    lag_covariance<vectors, 0, 2, record, record>(rows, c, x_chain, y_chain, next.covariance[5]);
+    lag_covariance<vectors, 0, 2, record, record>(values, x_chain, y_chain, next.covariance[5]);
     start(5);
-    lag_covariance<vectors, -2, 2, own, borrow>(rows, c, x_chain, y_chain, next.covariance[1]);
+    lag_covariance<vectors, -2, 2, own, borrow>(values, x_chain, y_chain, next.covariance[1]);
     start(1);
-    lag_covariance<vectors, -1, 2, own, borrow>(rows, c, x_chain, y_chain, next.covariance[3]);
+    lag_covariance<vectors, -1, 2, own, borrow>(values, x_chain, y_chain, next.covariance[3]);
     start(3);
-    lag_covariance<vectors, 1, 2, borrow, own>(rows, c, x_chain, y_chain, next.covariance[8]);
+    lag_covariance<vectors, 1, 2, borrow, own>(values, x_chain, y_chain, next.covariance[8]);
     start(8);
-    lag_covariance<vectors, 2, 2, borrow, own>(rows, c, x_chain, y_chain, next.covariance[11]);
+    lag_covariance<vectors, 2, 2, borrow, own>(values, x_chain, y_chain, next.covariance[11]);
     start(11);
 }
 
@@ -151,9 +205,7 @@ LANE_TARGET void covariances_and_terms(const double* const rows[window], int c, 
 template <int vectors>
 LANE_TARGET void add_group_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms, int c,
                                  double* map_row) {
-    for (int lag = 0; lag < correlation_lag_count; ++lag) {
-        lag_terms_finish(group.covariance[lag], terms.terms[lag], terms.hard[lag]);
-    }
+    finish_group_terms(group, terms);
     for (int v = 0; v < vectors; ++v) {
         V total = vload(map_row + c + v * lanes);
         for (int lag = 0; lag < correlation_lag_count; ++lag) total = vadd(total, vload(&terms.terms[lag][v * lanes]));
@@ -165,9 +217,8 @@ LANE_TARGET void add_group_terms(const GroupCovariance<vectors>& group, GroupTer
 // beside).
 template <int vectors>
 LANE_TARGET void start_all_terms(const GroupCovariance<vectors>& group, GroupTerms<vectors>& terms) {
-    for (int lag = 0; lag < correlation_lag_count; ++lag) {
-        terms.hard[lag] = lag_terms_start(group.covariance[lag], terms.terms[lag], vectors * lanes);
-    }
+    for (std::uint64_t& word : terms.hard) word = 0;
+    for (int lag = 0; lag < correlation_lag_count; ++lag) start_lag_terms(group, terms, lag);
 }
 
 // Adds the twelve lag terms onto map_row[c .. c + vectors * lanes - 1]. `rows` are the five
@@ -231,24 +282,41 @@ LANE_TARGET int correlation_row_in_lanes(Plane error, int width, int row, double
 
     const int last_inner = width - 1 - correlation_reach;
     int c = correlation_reach;
-    // Groups of two registers, each group's covariances formed while the lag terms of the group
-    // before are taken (see covariances_and_terms).
-    GroupCovariance<2> groups[2];
-    GroupTerms<2> terms;
-    int current = 0;
-    int previous_c = -1;
-    for (; c + 2 * lanes - 1 <= last_inner; c += 2 * lanes) {
-        const GroupCovariance<2>* previous = previous_c < 0 ? nullptr : &groups[1 - current];
-        covariances_and_terms<2>(rows, c, groups[current], previous, terms);
-        if (previous != nullptr) add_group_terms(*previous, terms, previous_c, map_row);
-        previous_c = c;
-        current = 1 - current;
+    // Groups of group_vectors registers, three in flight: group k's covariances are formed while
+    // the lag terms of group k - 1 are taken (see covariances_and_terms), and then group k - 2's
+    // hard values are finished and its terms added. The loops over the hard values branch on
+    // roots taken a whole group earlier, which are long known by then: a mispredicted exit no
+    // longer waits for roots still in flight and discards the sums started after them.
+    constexpr int step = group_vectors * lanes;
+    GroupCovariance<group_vectors> groups[3];
+    GroupTerms<group_vectors> terms[2];
+    int count = 0;   // groups formed
+    const int first_c = c;
+    for (; c + step - 1 <= last_inner; c += step, ++count) {
+        const GroupCovariance<group_vectors>* previous = count == 0 ? nullptr : &groups[(count - 1) % 3];
+        covariances_and_terms<group_vectors>(rows, c, groups[count % 3], previous, terms[(count + 1) % 2]);
+        if (count >= 2) add_group_terms(groups[(count - 2) % 3], terms[count % 2], c - 2 * step, map_row);
     }
-    if (previous_c >= 0) {
-        start_all_terms(groups[1 - current], terms);
-        add_group_terms(groups[1 - current], terms, previous_c, map_row);
-    }
+    if (count >= 1) start_all_terms(groups[(count - 1) % 3], terms[(count - 1) % 2]);
+    if (count >= 2) add_group_terms(groups[(count - 2) % 3], terms[(count - 2) % 2], first_c + (count - 2) * step, map_row);
+    if (count >= 1) add_group_terms(groups[(count - 1) % 3], terms[(count - 1) % 2], first_c + (count - 1) * step, map_row);
     for (; c + lanes - 1 <= last_inner; c += lanes) correlate_group<1>(rows, c, map_row);
+    // Fewer columns than lanes left: one register ending at the last inner column, over some
+    // columns already done, whose terms go onto the columns not yet done only, in lag order.
+    const int overlapped = last_inner - lanes + 1;
+    if (c <= last_inner && overlapped >= correlation_reach) {
+        GroupCovariance<1> group;
+        GroupTerms<1> terms;
+        covariances_and_terms<1>(rows, overlapped, group, nullptr, terms);
+        start_all_terms(group, terms);
+        finish_group_terms(group, terms);
+        for (int k = c - overlapped; k < lanes; ++k) {
+            double total = map_row[overlapped + k];
+            for (int lag = 0; lag < correlation_lag_count; ++lag) total = total + terms.terms[lag][k];
+            map_row[overlapped + k] = total;
+        }
+        c = last_inner + 1;
+    }
     return c;
 }
 

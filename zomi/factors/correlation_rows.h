@@ -31,6 +31,8 @@ struct ClippedWindow {
 // Pixels per register of the SIMD paths.
 inline constexpr int sse2_lanes = 2;
 inline constexpr int avx2_lanes = 4;
+inline constexpr int avx512_lanes = 8;
+inline constexpr int widest_lanes = avx512_lanes;   // the most pixels of any path's register
 
 // terms[k] = guarded_pow(|covariance[k]|, 0.25) for k < count: one std::pow call per lag term.
 void pow_lag_terms(const double* covariance, double* terms, int count);
@@ -38,7 +40,8 @@ void pow_lag_terms(const double* covariance, double* terms, int count);
 #if defined(__x86_64__)
 // For an inner row (2 <= row <= height - 3) adds the twelve lag terms onto map_row[c] for the
 // columns c = 2, 3, ... in groups of two (SSE2), as long as a whole group lies at or before
-// column width - 3. Returns the first column it left to the per-pixel path.
+// column width - 3, and the last few columns in a group that ends at width - 3 where the inner
+// columns fill at least one group. Returns the first column it left to the per-pixel path.
 int correlation_row_sse2(Plane error, int width, int row, double* map_row);
 
 // The same with groups of four (AVX2), std::pow for the lag terms; only to be called where the
@@ -61,4 +64,10 @@ void correlation_lanes_avx2(const double* origin, long lane_stride, long row_str
 int correlation_row_avx2_fma(Plane error, int width, int row, double* map_row);
 void correlation_lanes_avx2_fma(const double* origin, long lane_stride, long row_stride,
                                 const ClippedWindow& window_shape, double* const terms[]);
+
+// The same two with eight pixels per register (AVX-512) and the fast fourth root in those
+// registers: the same bits; only to be called where the processor has AVX-512F, AVX2 and FMA.
+int correlation_row_avx512(Plane error, int width, int row, double* map_row);
+void correlation_lanes_avx512(const double* origin, long lane_stride, long row_stride,
+                              const ClippedWindow& window_shape, double* const terms[]);
 #endif

@@ -11,6 +11,11 @@
 #include "factors/correlation_rows.h"
 
 namespace {
+// Groups of two registers; the window's values loaded where they are used (too few registers
+// to hold them all).
+constexpr int group_vectors = 2;
+constexpr bool window_in_registers = false;
+
 
 inline void lag_terms(const double* covariance, double* terms, int count) {
     pow_lag_terms(covariance, terms, count);

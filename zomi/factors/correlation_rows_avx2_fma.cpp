@@ -13,6 +13,11 @@
 #include "factors/fourth_root_lanes.h"
 
 namespace {
+// Groups of two registers; the window's values loaded where they are used (too few registers
+// to hold them all).
+constexpr int group_vectors = 2;
+constexpr bool window_in_registers = false;
+
 
 LANE_TARGET inline void lag_terms(const double* covariance, double* terms, int count) {
     fourth_roots_in_lanes(covariance, terms, count);

@@ -11,6 +11,11 @@
 #define LANE_TARGET
 
 namespace {
+// Groups of two registers; the window's values loaded where they are used (too few registers
+// to hold them all).
+constexpr int group_vectors = 2;
+constexpr bool window_in_registers = false;
+
 
 using V = __m128d;
 constexpr int lanes = 2;                        // doubles per SSE2 register

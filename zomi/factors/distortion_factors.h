@@ -66,11 +66,13 @@ double local_correlation(Plane error, int width, int height, int row, int column
 
 // The ways of computing factor 4; every available one gives the same bits. plain is the per-pixel
 // loop; sse2 and avx2 sum two or four pixels per register and take the lag terms from std::pow;
-// avx2_fma sums as avx2 does and takes the lag terms from the fast fourth root.
-enum class CorrelationPath { plain, sse2, avx2, avx2_fma };
+// avx2_fma sums as avx2 does and takes the lag terms from the fast fourth root; avx512 does the
+// same with eight pixels per register.
+enum class CorrelationPath { plain, sse2, avx2, avx2_fma, avx512 };
 
-// Whether `path` runs on this processor (plain always does; sse2, avx2 and avx2_fma only on
-// x86-64, avx2 where the processor has AVX2, avx2_fma where it has AVX2 and FMA).
+// Whether `path` runs on this processor (plain always does; the others only on x86-64, avx2
+// where the processor has AVX2, avx2_fma where it has AVX2 and FMA, avx512 where it has
+// AVX-512F too).
 bool correlation_path_available(CorrelationPath path);
 
 // The widest path available on this processor: the one correlation_factor takes.

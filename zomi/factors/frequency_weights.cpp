@@ -54,6 +54,9 @@ BandpassRadial bandpass_radial(int u, int v, const BandpassConstants& constants)
 double bandpass_weight_from(const BandpassRadial& radial, int u, int v) {
     const double c = (u == 0 && v == 0) ? 1.0 : std::cos(2.0 * std::atan2(static_cast<double>(v), static_cast<double>(u)));
     const double c4 = c * c * c * c;
+    // Above about 12,200 cycles per picture exp(8 (s - s0)) overflows; the quotient's limit
+    // there is D c^4 (and D is +0 that far up), where the formula itself would give 0 * inf / inf.
+    if (std::isinf(radial.e)) return radial.d * c4;
     return radial.d * (1.0 + radial.e * c4) / (1.0 + radial.e);
 }
 

@@ -1,7 +1,9 @@
 // Factor 2: energy of the visible band-pass weighted luminance error, relative to the luminance
 // energy of the reference. Leaves that weighted error in the error plane for factors 3 to 5.
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "factors/distortion_factors.h"
@@ -24,6 +26,14 @@ std::array<double, pixel_values> luminance_table() {
     return luminance_of;
 }
 
+// e * e where |e| >= 1, otherwise 0 (also for NaN): the product and +0 selected by a mask
+// rather than by a branch, which would follow the noise of the error and be mispredicted
+// about as often as taken. The value is that of the plain condition.
+inline double visible_square(double e) {
+    const std::uint64_t visible = std::fabs(e) >= visibility_threshold ? ~std::uint64_t{0} : 0;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(e * e) & visible);
+}
+
 }  // namespace
 
 double visible_error_energy(Plane error, Plane map, int width, int height) {
@@ -33,11 +43,11 @@ double visible_error_energy(Plane error, Plane map, int width, int height) {
         if (map != nullptr) {
             double* m = double_row(map, r);
             for (int c = 0; c < width; ++c) {
-                m[c] = std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0;
+                m[c] = visible_square(e[c]);
                 energy = energy + m[c];
             }
         } else {
-            for (int c = 0; c < width; ++c) energy = energy + (std::fabs(e[c]) >= visibility_threshold ? e[c] * e[c] : 0.0);
+            for (int c = 0; c < width; ++c) energy = energy + visible_square(e[c]);
         }
     }
     return energy;
@@ -58,18 +68,25 @@ double luminance_reference_energy(Plane reference, int width, int height) {
 
 ReferenceEnergies reference_energies(Plane reference, int width, int height) {
     // Two independent sums in one pass, each in pixel order: the bits of the two separate passes.
+    // The pixel energy is a sum of whole squares of at most 255^2: for fewer than 2^37 pixels
+    // each of its partial sums in pixel order is a whole number below 2^37 * 255^2 < 2^53, which
+    // a double holds exactly, so no addition of the double sum rounds and the sum in 64-bit
+    // integers has its very value.
+    // (Two double sums side by side are paired into one register by the compiler, which keeps
+    // that register in memory: a store and a load in every step of both chains.)
     const std::array<double, pixel_values> luminance_of = luminance_table();
-    ReferenceEnergies energies{0.0, 0.0};
+    std::int64_t pixels = 0;
+    double luminances = 0.0;
     for (int r = 0; r < height; ++r) {
         const unsigned char* ref = byte_row(reference, r);
         for (int c = 0; c < width; ++c) {
-            const double ref_value = ref[c];
+            const int ref_value = ref[c];
             const double a = luminance_of[ref[c]];
-            energies.pixels = energies.pixels + ref_value * ref_value;
-            energies.luminances = energies.luminances + a * a;
+            pixels += ref_value * ref_value;
+            luminances = luminances + a * a;
         }
     }
-    return energies;
+    return ReferenceEnergies{static_cast<double>(pixels), luminances};
 }
 
 double luminance_error_factor(Engine& engine, SizeWork& work, Plane reference, Plane coded, double energy) {

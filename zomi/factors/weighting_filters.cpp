@@ -162,8 +162,8 @@ void weight_in_frequency_domain(Engine& engine, Plane plane, Plane imaginary, Pl
     // The transform's normalisation: divisor `sample_count`, none for a single sample.
     const double sample_count = static_cast<double>(width * height);
     double factor = 1.0 / sample_count;
-    const ElementFinish scale = sample_count == 1.0 ? ElementFinish{write_unchanged_real, nullptr}
-                                                    : ElementFinish{write_scaled_real, &factor};
+    const ElementFinish scale = sample_count == 1.0 ? ElementFinish{write_unchanged_real, nullptr, true}
+                                                    : ElementFinish{write_scaled_real, &factor, true};
     if (fft2_finished(engine.scratch(), &pool, width, height, real_data, imag_data, true, scale) != 0) {
         throw EngineFailure{EngineError::transform_failed};
     }
