@@ -45,8 +45,8 @@ bool avx2_suits(long length) {
 #endif
 }
 
-// Columns of a tile of whole lines at most, for the AVX2 passes: not a power of two, and a
-// whole number of AVX2 registers of either precision.
+// Columns of a tile of whole lines at most, for the AVX2 passes of lengths without a general odd
+// factor: not a power of two, and a whole number of AVX2 registers of either precision.
 constexpr Pos avx2_line_columns = 24;
 
 template <class T>
@@ -59,8 +59,18 @@ PassEnd run_all_widest(KernelState<T>& s, Pos angle_step) {
 
 }  // namespace
 
+// True when every factor of `length` is 2, 3 or 5, so that no pass of its lines is the general
+// odd factor (whose own register blocks are cut to the traversal's full tile width).
+bool five_smooth(long length) {
+    for (const long f : {2L, 3L, 5L}) {
+        while (length % f == 0) length /= f;
+    }
+    return length == 1;
+}
+
 Pos fast_passes_line_columns(Pos length, Pos limit) {
-    return avx2_suits(static_cast<long>(length)) ? std::min(limit, avx2_line_columns) : limit;
+    const long n = static_cast<long>(length);
+    return avx2_suits(n) && five_smooth(n) ? std::min(limit, avx2_line_columns) : limit;
 }
 
 PassEnd fast_passes_widest(KernelState<double>& s, Pos angle_step) { return run_all_widest(s, angle_step); }

@@ -25,7 +25,8 @@ PassEnd fast_passes_widest(KernelState<double>& s, Pos angle_step);
 PassEnd fast_passes_widest(KernelState<float>& s, Pos angle_step);
 
 // Columns of a tile of whole lines of `length` elements at most, given the traversal's own
-// `limit`: fewer where the AVX2 passes run, which ran faster on narrower tiles of whole lines.
+// `limit`: fewer where the AVX2 passes run on a length of factors 2, 3 and 5 alone, which ran
+// faster on narrower tiles of whole lines (a general odd factor keeps the full width).
 Pos fast_passes_line_columns(Pos length, Pos limit);
 
 // The same in the 16-byte registers every target has (for the tests of each path).
