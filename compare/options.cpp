@@ -1,16 +1,12 @@
 // zomi-compare's command line: the options, their values and checks, and the --help text.
 #include "options.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <algorithm>
 
 #include "messages.h"
 
@@ -97,17 +93,6 @@ bool parse_size(const char* text, int largest, int& width, int& height) {
 }
 
 }  // namespace
-
-int usable_processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) return count;
-    }
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int>(online) : 1;
-}
 
 Action parse_command_line(int argc, char** argv, Options& options, std::string& error) {
     bool operands_only = false;
@@ -289,7 +274,7 @@ Action parse_command_line(int argc, char** argv, Options& options, std::string& 
         error = format_message(compare_msg::stdin_twice);
         return Action::usage_error;
     }
-    if (options.jobs == 0) options.jobs = std::min(usable_processors(), largest_jobs);
+    if (options.jobs == 0) options.jobs = std::min(available_processors(), largest_jobs);
     error = share_pixel_budget(options, 1);
     return error.empty() ? Action::run : Action::usage_error;
 }

@@ -6,6 +6,7 @@
 
 #include "decode/decoded.h"
 #include "report/map_scale.h"
+#include "zomi/processors.h"  // available_processors(): the default --jobs and --threads
 
 enum class OutputForm { text, json, csv };
 
@@ -41,9 +42,6 @@ enum class Action { run, help, version, usage_error };
 
 // Reads argv into `options`. On Action::usage_error, `error` holds the message.
 Action parse_command_line(int argc, char** argv, Options& options, std::string& error);
-
-// The processors this process may run on, by its affinity mask (at least 1).
-int usable_processors();
 
 // Shares the --max-pixels budget among the `workers` that decode at once: each picture's limit.
 // Empty on success, else the message (a --size picture larger than its share).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/pair_result.h"
+#include "batch/score_plane.h"
 #include "decode/grey_rule.h"
 #ifdef ZOMI_PYTHON_DECODERS
 #include "decode/input_file.h"
@@ -153,26 +154,12 @@ void frame_members(py::dict& into, const PairResult& result, const FrameScore& f
     into["chroma"] = chroma;
 }
 
-// Scores a pair of planes as zomi-compare does; false with `status` on a failure of the library.
-bool score_plane(const std::uint8_t* reference, const std::uint8_t* coded, int width, int height, int block_size,
-                 PlaneScore& plane, zomi_status& status) {
-    zomi_options options = zomi_default_options();
-    options.block_size = block_size;
-    const zomi_picture reference_picture{reference, width, height, 0};
-    const zomi_picture coded_picture{coded, width, height, 0};
-    zomi_result scored{};
-    {
-        py::gil_scoped_release unlocked;
-        status = zomi_score(&reference_picture, &coded_picture, &options, &scored);
-    }
-    if (status != ZOMI_OK) return false;
-    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-        plane.factors[k] = scored.factors[k];
-        plane.weighted[k] = scored.weighted[k];
-    }
-    plane.score = scored.score;
-    plane.out_of_range = scored.out_of_range;
-    return true;
+// Scores a pair of planes as zomi-compare does, with the interpreter lock released; false with
+// `status` on a failure of the library.
+bool score_plane_unlocked(const std::uint8_t* reference, const std::uint8_t* coded, int width, int height,
+                          int block_size, PlaneScore& plane, zomi_status& status) {
+    py::gil_scoped_release unlocked;
+    return score_plane(reference, coded, width, height, block_size, plane, status);
 }
 
 py::dict score_files(const std::string& reference_path, const std::string& coded_path, int block_size,
@@ -214,14 +201,14 @@ py::dict score_files(const std::string& reference_path, const std::string& coded
     for (std::size_t f = 0; f < ref.frames.size(); ++f) {
         FrameScore frame;
         zomi_status status = ZOMI_OK;
-        bool ok = score_plane(ref.frames[f], coded.frames[f], ref.width, ref.height, block_size, frame, status);
+        bool ok = score_plane_unlocked(ref.frames[f], coded.frames[f], ref.width, ref.height, block_size, frame, status);
         for (int c = 0; c < 2 && ok && result.chroma; ++c) {
             const std::vector<std::uint8_t>& ref_plane = c == 0 ? ref.cb : ref.cr;
             const std::vector<std::uint8_t>& coded_plane = c == 0 ? coded.cb : coded.cr;
             // A video's planes frame after frame; a still picture's one plane.
-            ok = score_plane(ref_plane.empty() ? neutral.data() : ref_plane.data() + f * chroma_size,
-                             coded_plane.empty() ? neutral.data() : coded_plane.data() + f * chroma_size, chroma_width,
-                             chroma_height, block_size, frame.chroma[c], status);
+            ok = score_plane_unlocked(ref_plane.empty() ? neutral.data() : ref_plane.data() + f * chroma_size,
+                                      coded_plane.empty() ? neutral.data() : coded_plane.data() + f * chroma_size,
+                                      chroma_width, chroma_height, block_size, frame.chroma[c], status);
         }
         if (!ok) {
             const std::string message = format_message(compare_msg::score_failed, coded_path.c_str(), reference_path.c_str(),

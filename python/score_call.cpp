@@ -7,6 +7,7 @@
 #include <csignal>
 #include <signal.h>
 
+#include "batch/pair_result.h"  // copy_scores(), shared with zomi-compare
 #include "messages.h"
 
 namespace py = pybind11;
@@ -134,12 +135,7 @@ Result score_pair(zomi_engine* given, const PictureArgument* reference, const Pi
         raise_status(status, coded);
     }
     Result result;
-    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-        result.factors[k] = scored.factors[k];
-        result.weighted[k] = scored.weighted[k];
-    }
-    result.score = scored.score;
-    result.out_of_range = scored.out_of_range;
+    copy_scores(scored, result);
     return result;
 }
 

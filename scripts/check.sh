@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
+# The sanitizer builds keep line tables alone for their debug information: enough for the
+# sanitizers' reports to name each frame's function, file and line, at less compile time.
+line_tables=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG")
 variants=("$@")
 [ ${#variants[@]} -gt 0 ] || variants=(setup release sanitize threads)
 
@@ -19,14 +22,14 @@ for variant in "${variants[@]}"; do
     threads)
       # The engine's threads, the library's concurrent calls and a fork under ThreadSanitizer.
       echo "== threads build in build-threads"
-      cmake -S . -B build-threads -G Ninja -DZOMI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      cmake -S . -B build-threads -G Ninja -DZOMI_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}" \
         -DCMAKE_CXX_COMPILER=clang++ -DZOMI_THREAD_SANITIZE=ON -DZOMI_BENCH=OFF -DZOMI_WITH_COMPARE=OFF \
         -DZOMI_WITH_VREL=OFF -DZOMI_PYTHON=OFF >/dev/null
       cmake --build build-threads --parallel "$jobs" --target libzomi_test
       TSAN_OPTIONS=halt_on_error=1 build-threads/bin/libzomi_test --gtest_filter='Engine.*:Threads.*'
       continue ;;
     release)  dir=build-release;  config=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++) ;;
-    sanitize) dir=build-sanitize; config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZOMI_SANITIZE=ON -DZOMI_BENCH=OFF) ;;
+    sanitize) dir=build-sanitize; config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}" -DCMAKE_CXX_COMPILER=clang++ -DZOMI_SANITIZE=ON -DZOMI_BENCH=OFF) ;;
     *) echo "unknown build variant: $variant" >&2; exit 2 ;;
   esac
   echo "== $variant build in $dir"

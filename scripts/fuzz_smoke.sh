@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-${FUZZ_SECONDS:-30}}
-jobs=${JOBS:-8}
+jobs=${JOBS:-$(nproc)}
 base=$root/build-fuzz-smoke
 runs=$base/runs
 
@@ -19,8 +19,9 @@ for tool in clang++ afl-clang-fast++ afl-fuzz; do
   command -v "$tool" >/dev/null || { echo "fuzz_smoke: $tool is missing (scripts/deps.sh installs it)" >&2; exit 2; }
 done
 
-common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOMI_SANITIZE=ON -DZOMI_FUZZ=ON
-        -DZOMI_TESTS=OFF -DZOMI_BENCH=OFF)
+# Line tables alone for debug information: what the sanitizers' and the fuzzers' reports use.
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG"
+        -DZOMI_SANITIZE=ON -DZOMI_FUZZ=ON -DZOMI_TESTS=OFF -DZOMI_BENCH=OFF)
 echo "== building the libFuzzer targets"
 cmake -S . -B "$base/libfuzzer" "${common[@]}" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$base/libfuzzer" --parallel "$jobs" --target fft_fuzz vrel_fuzz compare_fuzz

@@ -38,11 +38,6 @@ zomi_status Engines::score(int slot_index, const zomi_picture& reference, const 
 
 FrameScore frame_score(const zomi_engine_result& result) {
     FrameScore frame;
-    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-        frame.factors[k] = result.factors[k];
-        frame.weighted[k] = result.weighted[k];
-    }
-    frame.score = result.score;
-    frame.out_of_range = result.out_of_range;
+    copy_scores(result, frame);
     return frame;
 }

@@ -19,6 +19,19 @@ struct FrameScore : PlaneScore {
     PlaneScore chroma[2];  // Cb, Cr; meaningful when PairResult::chroma
 };
 
+// Copies a libzomi result (zomi_result, zomi_engine_result) into a caller's score of the same
+// fields (PlaneScore, the Python module's Result, the other library result): factors, weighted
+// factors, score, range bits.
+template <class Score, class LibraryResult>
+void copy_scores(const LibraryResult& scored, Score& score) {
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+        score.factors[k] = scored.factors[k];
+        score.weighted[k] = scored.weighted[k];
+    }
+    score.score = scored.score;
+    score.out_of_range = scored.out_of_range;
+}
+
 struct PairResult {
     std::string reference;
     std::string coded;

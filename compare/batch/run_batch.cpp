@@ -55,7 +55,7 @@ void score_in_process(const std::vector<PicturePair>& pairs, const Options& opti
 Options with_threads(const Options& given, std::size_t workers) {
     Options options = given;
     if (options.threads == 0) {
-        const std::size_t share = static_cast<std::size_t>(usable_processors()) / (workers > 0 ? workers : 1);
+        const std::size_t share = static_cast<std::size_t>(available_processors()) / (workers > 0 ? workers : 1);
         options.threads = share > 1 ? static_cast<int>(share) : 1;
     }
     return options;

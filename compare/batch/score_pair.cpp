@@ -16,6 +16,7 @@
 #include "progress.h"
 #include "report/frame_maps.h"
 #include "report/map_files.h"
+#include "score_plane.h"
 
 InputFile* ReferenceCache::get(const std::string& path, const ReadSettings& settings, std::string& error) {
     const bool same = file_ != nullptr && path == path_;
@@ -107,30 +108,27 @@ private:
     std::vector<Kept> kept_;
 };
 
+// The factor maps' ranges of one library result (zomi_result, zomi_engine_result) into another.
+template <class Target, class Source>
+void copy_map_ranges(const Source& from, Target& to) {
+    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
+        to.map_minimum[k] = from.map_minimum[k];
+        to.map_maximum[k] = from.map_maximum[k];
+    }
+}
+
 // The engine's result as the one-shot call's struct (which the map files read), and back.
 zomi_result plain_result(const zomi_engine_result& scored) {
     zomi_result plain{};
-    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-        plain.factors[k] = scored.factors[k];
-        plain.weighted[k] = scored.weighted[k];
-        plain.map_minimum[k] = scored.map_minimum[k];
-        plain.map_maximum[k] = scored.map_maximum[k];
-    }
-    plain.score = scored.score;
-    plain.out_of_range = scored.out_of_range;
+    copy_scores(scored, plain);
+    copy_map_ranges(scored, plain);
     return plain;
 }
 
 zomi_engine_result scored_of(const zomi_result& plain) {
     zomi_engine_result scored = zomi_engine_default_result();
-    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-        scored.factors[k] = plain.factors[k];
-        scored.weighted[k] = plain.weighted[k];
-        scored.map_minimum[k] = plain.map_minimum[k];
-        scored.map_maximum[k] = plain.map_maximum[k];
-    }
-    scored.score = plain.score;
-    scored.out_of_range = plain.out_of_range;
+    copy_scores(plain, scored);
+    copy_map_ranges(plain, scored);
     return scored;
 }
 
@@ -146,26 +144,6 @@ bool side_colour(InputFile& file) { return file.is_video() ? file.video().layout
 void side_chroma_size(InputFile& file, int& width, int& height) {
     width = file.is_video() ? file.video().layout().chroma_width : file.width();
     height = file.is_video() ? file.video().layout().chroma_height : file.height();
-}
-
-// Scores one pair of Cb or Cr planes into `plane` by the grey planes' pipeline, without maps;
-// false when libzomi fails, with its status in `status`.
-bool score_chroma_plane(const std::uint8_t* reference, const std::uint8_t* coded, int width, int height,
-                        int block_size, PlaneScore& plane, zomi_status& status) {
-    zomi_options settings = zomi_default_options();
-    settings.block_size = block_size;
-    const zomi_picture reference_picture{reference, width, height, 0};
-    const zomi_picture coded_picture{coded, width, height, 0};
-    zomi_result scored{};
-    status = zomi_score(&reference_picture, &coded_picture, &settings, &scored);
-    if (status != ZOMI_OK) return false;
-    for (int k = 0; k < ZOMI_FACTOR_COUNT; ++k) {
-        plane.factors[k] = scored.factors[k];
-        plane.weighted[k] = scored.weighted[k];
-    }
-    plane.score = scored.score;
-    plane.out_of_range = scored.out_of_range;
-    return true;
 }
 
 // A side's Cb or Cr plane of one frame: a video frame's own (read with the frame), a still
@@ -304,7 +282,7 @@ PairResult score_pair(const PicturePair& pair, std::size_t index, std::size_t pa
         for (int c = 0; c < 2; ++c) {
             zomi_status status = ZOMI_OK;
             const std::size_t p = static_cast<std::size_t>(c);
-            if (!score_chroma_plane(
+            if (!score_plane(
                     chroma_plane(task.reference_chroma[p], reference->decoded(), c, chroma_size, neutral_reference),
                     chroma_plane(task.coded_chroma[p], coded.decoded(), c, chroma_size, neutral_coded), chroma_width,
                     chroma_height, options.block_size, frame.chroma[c], status))

@@ -18,6 +18,9 @@ std::string quantised(const std::string& grey, int step);                // valu
 std::string with_noise(const std::string& grey, int amplitude, unsigned seed);  // uniform noise, clipped
 std::string blurred(const std::string& grey, int width, int height);     // 3 x 3 box filter
 
+// The CRC-32 that PNG's chunks carry (the ISO 3309 polynomial), of `bytes`.
+std::uint32_t crc32(const std::string& bytes);
+
 // Binary PGM (P5) and PPM (P6) files of 8-bit samples.
 std::string pgm_file(const std::string& grey, int width, int height);
 std::string ppm_file(const std::string& rgb, int width, int height);

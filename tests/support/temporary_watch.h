@@ -5,5 +5,6 @@
 #include <string>
 
 // Watches `folder` for up to `limit_ms` milliseconds and calls `seen` with the name of the first
-// entry created there whose name begins ".zomi-"; returns without calling it when none appears.
+// entry there whose name begins ".zomi-", one already there when the watch starts or the first
+// created after; returns without calling it when none appears.
 void on_first_temporary(const std::string& folder, int limit_ms, const std::function<void(const char* name)>& seen);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fft.h"
+#include "processors.h"  // available_processors(), the default thread count
 #include "scratch.h"
 
 class WorkerPool final : public FftWorkers {
@@ -63,5 +64,3 @@ private:
     Crew* crew_;   // the threads; null for a pool of 1
 };
 
-// The processors this process may run on (its affinity mask), at least 1.
-int available_processors();
