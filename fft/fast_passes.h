@@ -179,30 +179,42 @@ struct FastPasses {
     // their own and the rotations in a stage after them.
     static constexpr Pos fused_rotation_run = 4;
 
-    // The factor-3 pass of a factor that is not the last, with the rotation stage's products
-    // done on each butterfly's outputs 1 and 2 as soon as it is done: offset k of every block
-    // (a run of `step` elements) takes the rotations w^k and w^2k that the stage would give it,
+    // A factor-3 or factor-5 pass of a factor that is not the last, with the rotation stage's
+    // products done on each butterfly's outputs as soon as it is done: offset k of every block
+    // (a run of `step` elements) takes the rotations w^k, w^2k, ... that the stage would give it,
     // k = 0 none. Offsets in increasing order, each over all blocks, as in the stage.
-    static void pass3_rotated(State& s) {
-        const Pos c = s.cur_span;
+    // plain(b) runs the unrotated butterflies of the run at b, rotated(b, w) the rotated ones.
+    template <int Rotated, class Plain, class Turned>
+    static void rotated_pass(State& s, const Plain& plain, const Turned& rotated) {
         const Pos run = s.step;
-        const Pos groups = c / run;
-        T* re = s.real;
-        T* im = s.imag;
-        for (Pos b = 0; b < s.extent; b += s.outer_span) {
-            run_loops::butterfly3(run, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c, im + b + 2 * c, s.sin60);
-        }
+        const Pos groups = s.cur_span / run;
+        for (Pos b = 0; b < s.extent; b += s.outer_span) plain(b);
         T bu = T(1.0) - s.step_vers;
         T bv = s.step_sine;
         for (Pos k = 1; k < groups; ++k) {
-            butterflies::OutputRotations<T, 2> w;
+            butterflies::OutputRotations<T, Rotated> w;
             butterflies::output_rotations(w, bu, bv);
-            for (Pos b = k * run; b < s.extent; b += s.outer_span) {
-                run_loops::butterfly3_rotated(run, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c,
-                                              im + b + 2 * c, s.sin60, w);
-            }
+            for (Pos b = k * run; b < s.extent; b += s.outer_span) rotated(b, w);
             advance_rotation(bu, bv, s.step_vers, s.step_sine);
         }
+    }
+
+    // The factor-3 pass of a factor that is not the last, rotations fused (rotated_pass).
+    static void pass3_rotated(State& s) {
+        const Pos c = s.cur_span;
+        const Pos run = s.step;
+        T* re = s.real;
+        T* im = s.imag;
+        rotated_pass<2>(
+            s,
+            [&](Pos b) {
+                run_loops::butterfly3(run, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c, im + b + 2 * c,
+                                      s.sin60);
+            },
+            [&](Pos b, const butterflies::OutputRotations<T, 2>& w) {
+                run_loops::butterfly3_rotated(run, re + b, im + b, re + b + c, im + b + c, re + b + 2 * c,
+                                              im + b + 2 * c, s.sin60, w);
+            });
     }
 
     // ---------------------------------------------------------------- factor 5
@@ -229,33 +241,27 @@ struct FastPasses {
         }
     }
 
-    // The factor-5 pass of a factor that is not the last, rotations fused as in pass3_rotated.
+    // The factor-5 pass of a factor that is not the last, rotations fused (rotated_pass).
     static void pass5_rotated(State& s) {
         const butterflies::Constants5<T> k5 = butterflies::constants5(s.cos72, s.sin72);
         const Pos c = s.cur_span;
         const Pos run = s.step;
-        const Pos groups = c / run;
         T* re = s.real;
         T* im = s.imag;
-        for (Pos b = 0; b < s.extent; b += s.outer_span) {
-            T* r0 = re + b;
-            T* i0 = im + b;
-            run_loops::butterfly5(run, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c, i0 + 3 * c,
-                                  r0 + 4 * c, i0 + 4 * c, k5);
-        }
-        T bu = T(1.0) - s.step_vers;
-        T bv = s.step_sine;
-        for (Pos k = 1; k < groups; ++k) {
-            butterflies::OutputRotations<T, 4> w;
-            butterflies::output_rotations(w, bu, bv);
-            for (Pos b = k * run; b < s.extent; b += s.outer_span) {
+        rotated_pass<4>(
+            s,
+            [&](Pos b) {
+                T* r0 = re + b;
+                T* i0 = im + b;
+                run_loops::butterfly5(run, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c, i0 + 3 * c,
+                                      r0 + 4 * c, i0 + 4 * c, k5);
+            },
+            [&](Pos b, const butterflies::OutputRotations<T, 4>& w) {
                 T* r0 = re + b;
                 T* i0 = im + b;
                 run_loops::butterfly5_rotated(run, r0, i0, r0 + c, i0 + c, r0 + 2 * c, i0 + 2 * c, r0 + 3 * c,
                                               i0 + 3 * c, r0 + 4 * c, i0 + 4 * c, k5, w);
-            }
-            advance_rotation(bu, bv, s.step_vers, s.step_sine);
-        }
+            });
     }
 
     // ---------------------------------------------------------------- general odd factor
