@@ -96,16 +96,7 @@ std::vector<Writer> writers() {
              for (int k = 1; k <= 5; ++k) names.push_back(prefix + ".factor" + std::to_string(k) + ".png");
              return names;
          },
-         [](const std::string& name, const std::string& input) {
-             return compare_error(name + " is the input " + input + "; an output never replaces an input");
-         },
-         [](const std::string& name) { return compare_error(name + " is not a regular file"); },
-         [](const std::string& name, int error_number) {
-             return compare_error("cannot write " + name + ": " + std::strerror(error_number));
-         },
-         [](const std::string& name, int error_number) {
-             return compare_error("cannot write " + name + ": " + std::strerror(error_number));
-         },
+         compare_refused_input, compare_refused_kind, compare_cannot_write, compare_cannot_write,
          2, 1, 1, 512},
         {"zomi-compare's --output file", COMPARE_PATH,
          [](const std::string& prefix, const std::string& reference, const std::string& coded, int side) {
@@ -113,16 +104,7 @@ std::vector<Writer> writers() {
              return std::vector<std::string>{"-s", size, "--csv", "--output", prefix + ".csv", reference, coded};
          },
          [](const std::string& prefix) { return std::vector<std::string>{prefix + ".csv"}; },
-         [](const std::string& name, const std::string& input) {
-             return compare_error(name + " is the input " + input + "; an output never replaces an input");
-         },
-         [](const std::string& name) { return compare_error(name + " is not a regular file"); },
-         [](const std::string& name, int error_number) {
-             return compare_error("cannot write " + name + ": " + std::strerror(error_number));
-         },
-         [](const std::string& name, int error_number) {
-             return compare_error("cannot write " + name + ": " + std::strerror(error_number));
-         },
+         compare_refused_input, compare_refused_kind, compare_cannot_write, compare_cannot_write,
          2, 1, 2, 100},
         {"zomi-compare's composite picture", COMPARE_PATH,
          [](const std::string& prefix, const std::string& reference, const std::string& coded, int side) {
